@@ -24,7 +24,8 @@ bool NeedsPercent(unsigned char c, PathStyle style)
 // for its trail byte, and the quote or line end after it would end the
 // string: the string is closed after such a lead byte and goes on in a new
 // one joined to it ("'+'"); the quote is no trail byte.
-void detail::AppendEscapedForScript(std::string& out, std::string_view text, LeadByteTest isLeadByte)
+template <class Text>
+void detail::AppendEscapedForScript(Text& out, std::string_view text, LeadByteTest isLeadByte)
 {
     constexpr std::string_view JoinedString = "'+'";
     std::size_t copied = 0;
@@ -46,6 +47,8 @@ void detail::AppendEscapedForScript(std::string& out, std::string_view text, Lea
     }
     out.append(text.substr(copied));
 }
+template void detail::AppendEscapedForScript(std::string&, std::string_view, LeadByteTest);
+template void detail::AppendEscapedForScript(detail::GrowingText&, std::string_view, LeadByteTest);
 
 std::string EscapeSingleQuoted(std::string_view text)
 {

@@ -16,13 +16,21 @@ constexpr std::size_t MostWaiting = 4;
 
 }  // namespace
 
-void AppendFunctionLine(std::string& functions, int number, std::string_view block, LeadByteTest isLeadByte,
+void AppendFunctionLine(GrowingText& functions, int number, std::string_view block, LeadByteTest isLeadByte,
                         std::string& flat)
 {
-    flat.clear();
-    AppendFlattened(flat, block);
-    functions.append("\r\nfunction displaySWF_").append(std::to_string(number)).append("() { document.write('");
-    AppendEscapedForScript(functions, flat, isLeadByte);
+    functions.append("\r\nfunction displaySWF_");
+    functions.append(std::to_string(number));
+    functions.append("() { document.write('");
+    if (isLeadByte) {
+        // Whether a lead byte has its trail byte depends on the byte that
+        // follows it in the flattened text: that is escaped as a whole.
+        flat.clear();
+        AppendFlattened(flat, block);
+        AppendEscapedForScript(functions, flat, isLeadByte);
+    } else {
+        AppendFlattenedForScript(functions, block);
+    }
     functions.append("'); }\r\n");
 }
 
@@ -136,9 +144,9 @@ void FunctionLineMaker::PassOnMade()
             // A batch's lines, about 256 KiB, are a piece the sink's file
             // writer copies and writes on its own thread.
             if (sink_)
-                sink_->Append(batch->lines);
+                sink_->Append(batch->lines.view());
             else
-                scriptBuffer_.append(batch->lines);
+                scriptBuffer_.append(batch->lines.view());
             batch->bytes.clear();
             batch->blocks.clear();
             batch->lines.clear();

@@ -147,8 +147,10 @@ private:
 std::string RegisterFlashBlock(ConversionRun& run, std::string_view block)
 {
     std::string flat;
+    detail::GrowingText line;
     const int number = NextBlockNumber(run);
-    detail::AppendFunctionLine(run.scriptBuffer, number, block, nullptr, flat);
+    detail::AppendFunctionLine(line, number, block, nullptr, flat);
+    run.scriptBuffer.append(line.view());
     detail::StringSink replacement;
     const detail::PageText text(block);
     PageRenderer(text, std::nullopt, {}, "\r\n", replacement).ReplaceBlock(0, block.size(), number);

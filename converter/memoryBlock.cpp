@@ -1,10 +1,14 @@
-// Large blocks of memory filled once and read: the page text of a conversion.
+// Large blocks of memory filled once and read: the page text of a conversion;
+// and text written in place as it grows.
 // Fresh memory costs a page fault per 4 KiB when it is first written, which
 // for pages of many MiB takes longer than reading the file; huge pages make
 // that cost vanish.
 #include "converterInternals.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -31,6 +35,19 @@ void PreferHugePages(const char* data, std::size_t size)
     (void)data;
     (void)size;
 #endif
+}
+
+char* GrowingText::room(std::size_t n)
+{
+    if (n > capacity_ - size_) {
+        const std::size_t capacity = std::max({2 * capacity_, size_ + n, std::size_t{4096}});
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0)
+            std::memcpy(larger.get(), bytes_.get(), size_);
+        bytes_ = std::move(larger);
+        capacity_ = capacity;
+    }
+    return bytes_.get() + size_;
 }
 
 MemoryBlock::MemoryBlock(std::size_t size) : size_(size)

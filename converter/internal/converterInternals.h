@@ -6,6 +6,7 @@
 #include "unitACConvertor.h"
 
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -128,6 +129,31 @@ private:
     bool mapped_ = false;
 };
 
+// Text that grows at its end and is written in place: room for a piece is
+// made before its bytes are known (an escaped block takes up to twice its
+// bytes), without the filling of every byte that a string's resize does.
+class GrowingText {
+public:
+    std::string_view view() const { return {bytes_.get(), size_}; }
+    void append(std::string_view text)
+    {
+        if (text.empty())
+            return;  // it may point at nothing
+        std::memcpy(room(text.size()), text.data(), text.size());
+        size_ += text.size();
+    }
+    // Room for n bytes after the text; grow(k) then takes the first k of
+    // them into it.
+    char* room(std::size_t n);
+    void grow(std::size_t n) { size_ += n; }
+    void clear() { size_ = 0; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // Asks for huge pages behind the not yet used part of a large block that
 // will be filled next (a hint; nothing changes where it is not followed).
 void PreferHugePages(const char* data, std::size_t size);
@@ -244,10 +270,17 @@ std::string IncludeMarkup(std::string_view scriptReference, std::string_view lin
 // Appends the markup as FlattenMarkup returns it.
 void AppendFlattened(std::string& out, std::string_view markup);
 
+// Appends the markup flattened and escaped for a single-quoted script
+// string, as EscapeSingleQuoted(FlattenMarkup(markup)) gives it, in one
+// pass.
+void AppendFlattenedForScript(GrowingText& out, std::string_view markup);
+
 // Appends the text escaped for a single-quoted script string, as
 // EscapeSingleQuoted does; with a lead-byte test, a lead byte and the byte
-// after it, when that is 0x40 or above, go as they are.
-void AppendEscapedForScript(std::string& out, std::string_view text, LeadByteTest isLeadByte);
+// after it, when that is 0x40 or above, go as they are. (For a std::string
+// or a GrowingText.)
+template <class Text>
+void AppendEscapedForScript(Text& out, std::string_view text, LeadByteTest isLeadByte);
 
 // The lead-byte test of the double-byte encoding that the page declares
 // (Shift_JIS, GBK, GB18030 or Big5 and their other names), or nullptr: a

@@ -17,10 +17,10 @@
 
 namespace sorvane::detail {
 
-// Appends the function line of the block of that number to functions. The
-// block is flattened into `flat` first, room that the caller keeps so that
-// the blocks of a page share it.
-void AppendFunctionLine(std::string& functions, int number, std::string_view block, LeadByteTest isLeadByte,
+// Appends the function line of the block of that number to functions. With
+// a lead-byte test, the block is flattened into `flat` first, room that the
+// caller keeps so that the blocks of a page share it.
+void AppendFunctionLine(GrowingText& functions, int number, std::string_view block, LeadByteTest isLeadByte,
                         std::string& flat);
 
 // Makes the function lines of a page's blocks beside the scan: flattening
@@ -53,7 +53,7 @@ private:
             int number;
         };
         std::vector<Block> blocks;
-        std::string lines;
+        GrowingText lines;
         bool made = false;
     };
 

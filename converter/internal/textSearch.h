@@ -93,8 +93,16 @@ inline constexpr std::array<std::string_view, 256> ScriptEscapeOf = [] {
 inline constexpr ByteClassSet TagStops = TagClose | TagEquals;          // what changes a tag's next bytes
 inline constexpr ByteClassSet UnquotedValueEnds = TagBlank | TagClose;  // the end of an unquoted value
 inline constexpr ByteClassSet FlattenSyntax = TagOpen | TagClose | TagEquals | LineEnd;  // what flattening looks at
-inline constexpr std::array<ByteClassSet, 6> SearchedSets{
-    TagStops, UnquotedValueEnds, FlatBlank, FlattenSyntax, ScriptEscape, ScriptEscape | HighByte,
+inline constexpr std::array<ByteClassSet, 9> SearchedSets{
+    TagStops,
+    UnquotedValueEnds,
+    FlatBlank,
+    FlattenSyntax,
+    FlattenSyntax | ScriptEscape,
+    Quote,
+    ScriptEscape,
+    ScriptEscape | Quote,
+    ScriptEscape | HighByte,
 };
 
 inline bool InClass(char c, ByteClassSet classes)
@@ -164,7 +172,7 @@ struct ClassMembers {
 };
 
 template <ByteClassSet Classes>
-unsigned ClassBits16(const char* at)
+[[gnu::always_inline]] inline unsigned ClassBits16(const char* at)
 {
     using Members = ClassMembers<Classes>;
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -175,7 +183,7 @@ unsigned ClassBits16(const char* at)
 }
 
 template <ByteClassSet Classes>
-std::uint64_t ClassBits64(const char* at)
+[[gnu::always_inline]] inline std::uint64_t ClassBits64(const char* at)
 {
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < 64; i += 16)
@@ -184,21 +192,31 @@ std::uint64_t ClassBits64(const char* at)
 }
 #endif
 
+// For each set of classes, the bits of the up to 64 bytes from at (at < the
+// text's size) that are in one of its classes, as ClassBits gives them. The
+// sets are taken from the same bytes: a byte that several sets hold is
+// compared once.
+template <ByteClassSet... Sets>
+std::array<std::uint64_t, sizeof...(Sets)> ClassBitsEach(std::string_view text, std::size_t at)
+{
+#ifdef __SSE2__
+    const std::size_t n = text.size() - at;
+    if (n >= 64)
+        return {ClassBits64<Sets>(text.data() + at)...};
+    char padded[64] = {};
+    std::memcpy(padded, text.data() + at, n);
+    return {(ClassBits64<Sets>(padded) & LowBits(n))...};
+#else
+    return {ClassBitsByteAtATime<Sets>(text, at)...};
+#endif
+}
+
 // Bit i is set where text[at + i] is in one of the classes, for the up to 64
 // bytes from at (at < the text's size).
 template <ByteClassSet Classes>
 std::uint64_t ClassBits(std::string_view text, std::size_t at)
 {
-#ifdef __SSE2__
-    const std::size_t n = text.size() - at;
-    if (n >= 64)
-        return ClassBits64<Classes>(text.data() + at);
-    char padded[64] = {};
-    std::memcpy(padded, text.data() + at, n);
-    return ClassBits64<Classes>(padded) & LowBits(n);
-#else
-    return ClassBitsByteAtATime<Classes>(text, at);
-#endif
+    return ClassBitsEach<Classes>(text, at)[0];
 }
 
 // The first offset >= from holding a byte of the classes, or the text's size.
@@ -287,47 +305,6 @@ inline std::size_t SkipBlanks(std::string_view text, std::size_t from)
 {
     return SkipClass<FlatBlank>(text, from);
 }
-
-// The offsets that flattening has to look at: a byte of tag syntax (< > =),
-// a CR or LF, or a blank followed by a blank (the start of a run); a lone
-// blank stays as it is. Markup holds many of them close together, so they
-// are found for 64 bytes at a time and handed out from there.
-class FlattenStops {
-public:
-    explicit FlattenStops(std::string_view text) : text_(text) {}
-
-    // The first stop at or after from, or the text's size.
-    std::size_t NextFrom(std::size_t from)
-    {
-        constexpr std::size_t Window = 64;
-        while (from < text_.size()) {
-            if (window_ == NotFound || from < window_ || from >= window_ + Window) {
-                window_ = from;
-                stops_ = StopsAt(from);
-            }
-            if (const std::uint64_t ahead = stops_ >> (from - window_); ahead != 0)
-                return from + static_cast<std::size_t>(std::countr_zero(ahead));
-            from = window_ + Window;
-        }
-        return text_.size();
-    }
-
-private:
-    // Bit i is set when at + i is a stop.
-    std::uint64_t StopsAt(std::size_t at) const
-    {
-        // A blank starts a run when a blank follows it, the byte after the
-        // window included.
-        const std::uint64_t blanks = ClassBits<FlatBlank>(text_, at);
-        const bool blankAfter = at + 64 < text_.size() && InClass(text_[at + 64], FlatBlank);
-        const std::uint64_t runStarts = blanks & ((blanks >> 1) | (std::uint64_t{blankAfter} << 63));
-        return ClassBits<FlattenSyntax>(text_, at) | runStarts;
-    }
-
-    std::string_view text_;
-    std::size_t window_ = NotFound;  // the offset that bit 0 of stops_ stands for
-    std::uint64_t stops_ = 0;
-};
 
 // The first offset >= from holding a byte that a single-quoted script string
 // cannot hold as it is (ScriptEscape), or with highBytes any byte from 0x80

@@ -1,3 +1,4 @@
+#include "converterInternals.h"
 #include "converterTestKit.h"
 #include "markupTokens.h"
 #include "namedRow.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <random>
 #include <vector>
@@ -159,6 +161,29 @@ TEST(FlattenRandom, AgreesWithTheRuleOnAnyMixOfBlanksAndBytes)
         ASSERT_EQ(run.scriptBuffer,
                   "\r\nfunction displaySWF_1() { document.write('" + EscapeSingleQuoted(flat) + "'); }\r\n")
             << ::testing::PrintToString(markup);
+    }
+}
+
+// A function line's string is made in one walk that flattens and escapes:
+// it is the flattened markup, escaped. Markup of up to a few hundred bytes
+// crosses the walk's 64-byte windows; values, script text and runs start
+// and end anywhere in them; one text takes every result, so its room is
+// used again.
+TEST(FlattenForScript, IsTheFlatMarkupEscaped)
+{
+    static constexpr std::array<std::string_view, 18> Pieces{
+        "<",  ">",  "=",  "'",    "\"",       "\\",        " ",        "  ",  "\r\n",
+        "\n", "\t", "ab", "\xff", "<script>", "</SCRIPT ", "<scripts", "= '", "=\"x  y\r\n\"",
+    };
+    std::mt19937 random(11);
+    detail::GrowingText text;
+    for (int round = 0; round < 3000; ++round) {
+        std::string markup;
+        for (std::size_t n = random() % 120; n > 0; --n)
+            markup += Pieces[random() % Pieces.size()];
+        text.clear();
+        detail::AppendFlattenedForScript(text, markup);
+        ASSERT_EQ(text.view(), EscapeSingleQuoted(FlattenMarkup(markup))) << ::testing::PrintToString(markup);
     }
 }
 

@@ -2,7 +2,8 @@
 // without a crash, a leak, undefined behaviour or a hang; every function
 // line the rewriting writes holds one script string that a script engine
 // reads to its end (ReadScriptString, written apart from the escaping), and
-// the flattened bytes, escaped, read back as they were.
+// the flattened bytes, escaped, read back as they were, and the one walk
+// that flattens and escapes gives the same bytes.
 #include "converterInternals.h"
 #include "scriptStringReader.h"
 #include "unitACConvertor.h"
@@ -53,5 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string escaped = "'";
     sorvane::detail::AppendEscapedForScript(escaped, flat, isLeadByte);
     Require(sorvane::testkit::ReadScriptString(escaped + "'", isLeadByte) == flat);
+
+    // Flattened and escaped in one walk, as a function line is made.
+    sorvane::detail::GrowingText oneWalk;
+    sorvane::detail::AppendFlattenedForScript(oneWalk, page);
+    Require(oneWalk.view() == sorvane::EscapeSingleQuoted(flat));
     return 0;
 }
