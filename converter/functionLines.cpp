@@ -79,7 +79,11 @@ void FunctionLineMaker::Queue()
     RaiseAnyError();
     queue_.push_back(std::move(filling_));
     if (spare_.empty()) {
+        // A page of more than a batch of blocks is large: its batches get
+        // their room at once, not by doubling from nothing.
         filling_ = std::make_unique<Batch>();
+        filling_->bytes.reserve(BatchSize + BatchSize / 2);
+        filling_->lines.room(BatchSize + BatchSize / 2);
     } else {
         filling_ = std::move(spare_.back());
         spare_.pop_back();
@@ -91,7 +95,7 @@ void FunctionLineMaker::Queue()
             // No thread to be had: the lines are made here.
         }
     }
-    changed_.notify_all();
+    Notify(lock);
     while (queue_.size() - claimed_ > (thread_.joinable() ? MostWaiting : 0)) {
         MakeOldest(lock, hereFlat_);
         RaiseAnyError();
@@ -128,34 +132,58 @@ void FunctionLineMaker::MakeOldest(std::unique_lock<std::mutex>& lock, std::stri
     batch.made = true;
     if (error && !error_)
         error_ = error;
-    PassOnMade();
-    changed_.notify_all();
+    PassOnMade(lock);
+    Notify(lock);
 }
 
-// The lines of the made batches at the queue's front, in order (the lock
-// held).
-void FunctionLineMaker::PassOnMade()
+// The lines of the made batches at the queue's front, in order. One side
+// passes them at a time (passing_), and without the lock while the sink
+// takes them: the sink's writer may wait for its last write, and the other
+// side goes on meanwhile. A batch stays at the queue's front until passed.
+void FunctionLineMaker::PassOnMade(std::unique_lock<std::mutex>& lock)
 {
-    try {
-        while (!error_ && !queue_.empty() && queue_.front()->made) {
-            std::unique_ptr<Batch> batch = std::move(queue_.front());
-            queue_.pop_front();
-            --claimed_;
+    if (passing_)
+        return;  // the side that passes takes this batch too
+    passing_ = true;
+    while (!error_ && !queue_.empty() && queue_.front()->made) {
+        Batch& batch = *queue_.front();
+        lock.unlock();
+        std::exception_ptr error;
+        try {
             // A batch's lines, about 256 KiB, are a piece the sink's file
             // writer copies and writes on its own thread.
             if (sink_)
-                sink_->Append(batch->lines.view());
+                sink_->Append(batch.lines.view());
             else
-                scriptBuffer_.append(batch->lines.view());
-            batch->bytes.clear();
-            batch->blocks.clear();
-            batch->lines.clear();
-            batch->made = false;
-            spare_.push_back(std::move(batch));
+                scriptBuffer_.append(batch.lines.view());
+        } catch (...) {
+            error = std::current_exception();
         }
-    } catch (...) {
-        error_ = std::current_exception();
+        lock.lock();
+        if (error) {
+            if (!error_)
+                error_ = error;
+            break;
+        }
+        std::unique_ptr<Batch> passed = std::move(queue_.front());
+        queue_.pop_front();
+        --claimed_;
+        passed->bytes.clear();
+        passed->blocks.clear();
+        passed->lines.clear();
+        passed->made = false;
+        spare_.push_back(std::move(passed));
     }
+    passing_ = false;
+}
+
+// Wakes the other side, the lock let go meanwhile: woken under the lock, it
+// would only wait for the lock again.
+void FunctionLineMaker::Notify(std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    changed_.notify_all();
+    lock.lock();
 }
 
 void FunctionLineMaker::RaiseAnyError()

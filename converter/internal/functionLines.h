@@ -62,7 +62,8 @@ private:
     // Claims the oldest batch that waits and makes its lines (the lock held
     // on entry and on return, not while making).
     void MakeOldest(std::unique_lock<std::mutex>& lock, std::string& flat);
-    void PassOnMade();
+    void PassOnMade(std::unique_lock<std::mutex>& lock);
+    void Notify(std::unique_lock<std::mutex>& lock);
     void RaiseAnyError();
 
     // Where the lines go: the sink, or without one the run's scriptBuffer.
@@ -78,6 +79,7 @@ private:
     std::vector<std::unique_ptr<Batch>> spare_;  // passed on: their room is used again
     std::exception_ptr error_;
     bool stopping_ = false;
+    bool passing_ = false;  // one side passes lines on (PassOnMade)
     std::string threadFlat_, hereFlat_;
     std::thread thread_;  // last: it ends first, while what it works on is still there
 };
