@@ -30,7 +30,10 @@ PageText::PageText(std::string_view text) : text_(text), inMemory_(true), size_(
 void PageText::Fill(std::size_t windowSize)
 {
     if (windowSize > memory_.size()) {
-        MemoryBlock larger(windowSize);
+        // Room at least twice as large: a window that moves on keeps a
+        // piece of markup from before, and asks for a little more than the
+        // room holds, again and again.
+        MemoryBlock larger(std::min(size_ - start_, std::max(windowSize, 2 * memory_.size())));
         if (filled_ > 0)
             std::memcpy(larger.data(), memory_.data(), filled_);
         memory_ = std::move(larger);
