@@ -171,9 +171,11 @@ void CopySpan(char*& out, std::string_view text, std::size_t from, std::size_t e
 enum class Place { Text, Tag };
 
 // Writes the flattened text to `out`, which has room for text.size() bytes,
-// or with Escaped twice that (an escape is two bytes for one); returns the
-// end of what it wrote. The bytes between the offsets that change something
-// go as whole spans.
+// or with Escaped twice that (an escape is two bytes for one), and 16 bytes
+// more for CopySpan; returns the end of what it wrote. The text comes with
+// its ends trimmed: trimming the result of the run rule gives the same, as
+// no run touches the ends then. The bytes between the offsets that change
+// something go as whole spans.
 template <bool Escaped>
 char* WriteFlattened(std::string_view text, char* out)
 {
@@ -196,8 +198,8 @@ char* WriteFlattened(std::string_view text, char* out)
         std::ranges::all_of(detail::ScriptEscapes, [](const auto& rule) { return rule.written.size() == 2; }));
 
     // The value that the quote at `at` opens, whose bytes stay as they are,
-    // whatever they are: returns one past its closing quote, or the text's
-    // size when it is not closed.
+    // whatever they are (but escaped): returns one past its closing quote,
+    // or the text's size when it is not closed.
     const auto passValue = [&](std::size_t at) {
         const char quote = text[at];
         for (std::size_t stop = at;; stop = stops.InValue(stop + 1)) {
@@ -209,7 +211,9 @@ char* WriteFlattened(std::string_view text, char* out)
                 return stop + 1;
         }
     };
-    // So do a script's, up to its end tag at `end`.
+    // So do a script's, up to its end tag at `end`: a line end may close a
+    // "//" comment or the "<!--" line that old pages open their scripts
+    // with, and joining the lines would comment out the rest of the script.
     const auto passScript = [&](std::size_t at, std::size_t end) {
         if constexpr (Escaped)
             for (const std::string_view script = text.substr(0, end);

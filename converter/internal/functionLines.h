@@ -30,9 +30,10 @@ void AppendFunctionLine(GrowingText& functions, int number, std::string_view blo
 // of the oldest batch waiting; when more than a few wait, the scan makes the
 // oldest itself before it goes on, so that the copies take little room and
 // neither side waits for the other. Whichever side finishes the oldest batch
-// passes the lines on, in the blocks' order: to the run's scriptBuffer, or
-// with a sink, to the sink a batch's whole lines at a time. A page with less
-// than a batch of blocks has its lines made at Finish, without a thread.
+// passes the lines on (unless the other side is passing them already), in
+// the blocks' order: to the run's scriptBuffer, or with a sink, to the sink a
+// batch's whole lines at a time. A page with less than a batch of blocks has
+// its lines made at Finish, without a thread.
 class FunctionLineMaker {
 public:
     FunctionLineMaker(ConversionRun& run, ByteSink* sink, std::size_t pageSize, LeadByteTest isLeadByte);
