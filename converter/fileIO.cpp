@@ -8,6 +8,7 @@
 #include "unitACConvertor.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -17,8 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Small pieces are gathered up to this size before they are written.
-constexpr std::size_t WriteBuffer = std::size_t{1} << 20;
+// Small pieces are gathered up to a buffer's size before they are written:
+// by default the largest size, or for a file whose size is foreseen
+// (Reserve), the power of two at or below a 32nd of it within these bounds.
+// Each full buffer costs a hand-over to the writer's thread, a wakeup and
+// often a wait; a smaller buffer stays in the processor's cache while it is
+// filled and written.
+constexpr std::size_t LeastBuffer = std::size_t{1} << 18;
+constexpr std::size_t MostBuffer = std::size_t{1} << 20;
+constexpr std::size_t BuffersPerFile = 32;
 // Links followed before a path is taken for a loop, as the system does.
 constexpr int MaxLinkHops = 40;
 
@@ -140,7 +148,7 @@ detail::AtomicFileWriter::AtomicFileWriter(const std::string& path)
 {}
 
 detail::AtomicFileWriter::AtomicFileWriter(const std::string& path, std::string target)
-    : path_(path), target_(std::move(target))
+    : path_(path), target_(std::move(target)), bufferSize_(MostBuffer)
 {
     if (const SystemError error = CheckReplaceable(target_, targetExists_))
         Fail(error);
@@ -148,22 +156,35 @@ detail::AtomicFileWriter::AtomicFileWriter(const std::string& path, std::string 
         Fail(error);
 }
 
+// The buffer is filled to the brim before it is handed over, and a piece
+// of whole buffers that comes when the buffer is empty is written from where
+// it is: every write but the last is of whole buffers, at an offset that is
+// a multiple of the buffer's size, a power of two. The system's page cache
+// takes such writes in large pieces, for less than the same bytes cut
+// anywhere.
 void detail::AtomicFileWriter::Append(std::string_view bytes)
 {
-    if (buffer_.size() + bytes.size() > WriteBuffer)
-        HandOver();
-    if (bytes.size() >= WriteBuffer) {
-        WaitForWrite();
-        if (const SystemError error = temp_.Write(bytes))
-            Fail(error);
-    } else {
-        buffer_.append(bytes);
+    while (!bytes.empty()) {
+        if (buffer_.empty() && bytes.size() >= bufferSize_) {
+            const std::string_view whole = bytes.substr(0, bytes.size() - bytes.size() % bufferSize_);
+            WaitForWrite();
+            if (const SystemError error = temp_.Write(whole))
+                Fail(error);
+            bytes.remove_prefix(whole.size());
+            continue;
+        }
+        const std::size_t taken = std::min(bufferSize_ - buffer_.size(), bytes.size());
+        buffer_.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (buffer_.size() == bufferSize_)
+            HandOver();
     }
 }
 
 void detail::AtomicFileWriter::Reserve(std::size_t bytes)
 {
-    buffer_.reserve(std::min(bytes, WriteBuffer));
+    bufferSize_ = std::bit_floor(std::clamp(bytes / BuffersPerFile, LeastBuffer, MostBuffer));
+    buffer_.reserve(std::min(bytes, bufferSize_));
 }
 
 void detail::AtomicFileWriter::StopWritingAhead()

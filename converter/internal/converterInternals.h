@@ -72,7 +72,8 @@ public:
     void Finish();
     TempFile& Temp() { return temp_; }
     // Room for about that many bytes to come, so that a text held whole is
-    // not copied as it grows.
+    // not copied as it grows; the pieces gathered before a write take a
+    // buffer sized to the file.
     void Reserve(std::size_t bytes);
     // The bytes appended and not yet written to the file.
     std::size_t BufferedBytes() const { return buffer_.size(); }
@@ -94,6 +95,7 @@ private:
     bool targetExists_ = false;
     TempFile temp_;
     std::string buffer_;
+    std::size_t bufferSize_;  // what buffer_ gathers before it is written
     // A large file is written on a thread of its own while its next buffer
     // fills: the buffer handed over, and what its write gave.
     std::string writing_;

@@ -295,6 +295,34 @@ TEST_F(FileIOTest, NewContentHasNoNameUntilItIsInPlace)
     EXPECT_EQ(ReadFile(file), std::string(3 << 20, 'n'));
 }
 
+// A writer gathers pieces into buffers that it writes whole, and a piece
+// too large for the buffer is written from where it is in whole buffers; what
+// is left over goes into the next buffer. Whatever the pieces' sizes, the
+// file holds their bytes in order.
+TEST_F(FileIOTest, PiecesOfAnySizeMakeTheFileInOrder)
+{
+    constexpr std::size_t Buffer = std::size_t{1} << 18;  // for a file of 8 MiB (Reserve)
+    const std::vector<std::vector<std::size_t>> rounds{
+        {1, Buffer - 1, 1, 1},                    // to the brim, then over it
+        {Buffer, Buffer + 1, 3 * Buffer, 2},      // whole buffers and more, into an empty buffer
+        {7, 3 * Buffer + 5, Buffer - 12, 99999},  // a large piece into a buffer that holds some
+    };
+    for (const std::vector<std::size_t>& sizes : rounds) {
+        std::string expected;
+        detail::AtomicFileWriter writer(file);
+        writer.Reserve(std::size_t{8} << 20);
+        for (const std::size_t size : sizes) {
+            std::string piece(size, '\0');
+            for (char& c : piece)
+                c = static_cast<char>('a' + (expected.size() + static_cast<std::size_t>(&c - piece.data())) % 23);
+            expected += piece;
+            writer.Append(piece);
+        }
+        writer.Commit();
+        EXPECT_EQ(ReadFile(file), expected) << ::testing::PrintToString(sizes);
+    }
+}
+
 // A writer killed in the moment between naming its new file and renaming it
 // leaves the name; the next write into the folder removes it, but not the
 // name of a writer that still runs.
