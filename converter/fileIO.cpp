@@ -183,7 +183,8 @@ void detail::AtomicFileWriter::Append(std::string_view bytes)
 
 void detail::AtomicFileWriter::Reserve(std::size_t bytes)
 {
-    bufferSize_ = std::bit_floor(std::clamp(bytes / BuffersPerFile, LeastBuffer, MostBuffer));
+    if (buffer_.empty())  // a buffer that holds bytes keeps its size
+        bufferSize_ = std::bit_floor(std::clamp(bytes / BuffersPerFile, LeastBuffer, MostBuffer));
     buffer_.reserve(std::min(bytes, bufferSize_));
 }
 
