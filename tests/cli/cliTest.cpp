@@ -1294,9 +1294,14 @@ TEST_F(CliTest, RestoreRecursivePassesOverPagesWithoutBackupAndCleansUp)
 }
 
 // A restore killed at any moment leaves each page whole, old or new, and no
-// file of its own behind.
+// file of its own behind: at most, when the kill comes in the very moment
+// between naming a page's new file and its rename, that hidden name, which
+// the next run into the folder removes.
 TEST_F(CliShellTest, KilledRestoreLeavesEveryPageWholeAndNoTempFile)
 {
+    const auto isTempName = [](const std::string& name) {
+        return name.starts_with(".sorvane-") && name.ends_with(".tmp");
+    };
     const std::string padding(16 * 1024, ' ');
     std::vector<std::string> pages;
     for (int page = 0; page < 300; ++page)
@@ -1319,12 +1324,15 @@ TEST_F(CliShellTest, KilledRestoreLeavesEveryPageWholeAndNoTempFile)
             const std::string now = ReadFile(folder / page);
             EXPECT_TRUE(now == converted[page] || now == "<object>" + page + "</object>" + padding) << page;
         }
-        EXPECT_EQ(NamesIn(folder / "site"), names) << "round " << round;
+        std::vector<std::string> left = NamesIn(folder / "site");
+        EXPECT_LE(std::erase_if(left, isTempName), 1u) << "round " << round;
+        EXPECT_EQ(left, names) << "round " << round;
     }
     // Run to its end, over more pages than one group holds.
     EXPECT_EQ(Run({"restore", "-q", "-r", "site"}).status, 0);
     for (const std::string& page : pages)
         EXPECT_EQ(ReadFile(folder / page), "<object>" + page + "</object>" + padding);
+    EXPECT_TRUE(std::ranges::none_of(NamesIn(folder / "site"), isTempName));
 }
 
 TEST_F(CliTest, JsonNamesAPageWhoseNameIsNoUtf8SoThatItsBytesComeBack)
