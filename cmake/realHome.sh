@@ -8,8 +8,10 @@
 set -euo pipefail
 mode=$1 file=$2
 list() {
+    # A folder the home does not have yet is listed as nothing (and one the
+    # run makes shows up as new).
     for folder in "$HOME/.config" "$HOME/.local"; do
-        [ -d "$folder" ] && find "$folder" -printf '%p %s %T@\n'
+        if [ -d "$folder" ]; then find "$folder" -printf '%p %s %T@\n'; fi
     done | LC_ALL=C sort
 }
 case "$mode" in
