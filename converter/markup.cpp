@@ -25,6 +25,7 @@ using detail::TagNamed;
 
 constexpr std::size_t npos = detail::NotFound;
 constexpr std::string_view ObjectStart = "<object";
+constexpr std::string_view ObjectEndStart = "</object";
 
 using detail::MarkupToken;
 using TokenKind = MarkupToken::Kind;
@@ -207,7 +208,7 @@ public:
                 continue;
             // Without a closing tag ahead, no later object can be closed
             // either: everything from here on stays as it is.
-            const std::size_t end = BlockEnd(pageText_, *open);
+            const std::size_t end = EndBytesAfter(open->end) ? BlockEnd(pageText_, *open) : npos;
             if (end == npos)
                 return false;
             blockStart = open->start;
@@ -227,6 +228,18 @@ public:
     std::size_t Resumable() const { return resumable_; }
 
 private:
+    // Whether the bytes an object's end tag starts with, "</object", come
+    // after `at`. Where they never come again (a page cut off in a block,
+    // stray start tags after the last block), no end can be ahead, and that
+    // is known without reading the rest as markup. The last such bytes are
+    // looked for once, from the end of the text: past the page's last block.
+    bool EndBytesAfter(std::size_t at)
+    {
+        if (!lastEndBytes_)
+            lastEndBytes_ = detail::FindLastLowered(pageText_, ObjectEndStart);
+        return *lastEndBytes_ != npos && *lastEndBytes_ >= at;
+    }
+
     // The start tag of the next object, a token of another kind when the
     // scan only moved on, or nothing when nothing can follow.
     std::optional<MarkupToken> NextObject()
@@ -274,9 +287,10 @@ private:
 
     std::string_view pageText_;
     ForwardSearch objectsInComments_;
-    std::size_t rest_ = 0;        // the page text before this is scanned
-    std::size_t commentEnd_ = 0;  // the scan is inside a comment before this
-    bool commentClosed_ = true;   // that comment ends within the text
+    std::optional<std::size_t> lastEndBytes_;  // where "</object" last stands
+    std::size_t rest_ = 0;                     // the page text before this is scanned
+    std::size_t commentEnd_ = 0;               // the scan is inside a comment before this
+    bool commentClosed_ = true;                // that comment ends within the text
     std::size_t resumable_ = 0;
 };
 

@@ -123,6 +123,33 @@ std::size_t FindLowered(std::string_view text, std::span<const std::string_view>
     return NotFound;
 }
 
+std::size_t FindLastLowered(std::string_view text, std::string_view needle)
+{
+    if (text.size() < needle.size())
+        return NotFound;
+    std::size_t below = text.size() - needle.size() + 1;  // the places left to look at, highest first
+#ifdef __SSE2__
+    // 16 places at a time, from the end. The needle's length keeps each
+    // chunk's 18 bytes within the text.
+    const NeedlePrefixes prefixes({&needle, 1});
+    while (below >= Chunk) {
+        const std::size_t chunk = below - Chunk;
+        bool firstBytes = false;
+        for (unsigned bits = prefixes.Candidates(text.data() + chunk, firstBytes); bits != 0;) {
+            const std::size_t highest = static_cast<std::size_t>(std::bit_width(bits)) - 1;
+            if (StartsWithLowered(text.substr(chunk + highest), needle))
+                return chunk + highest;
+            bits &= ~(1u << highest);
+        }
+        below = chunk;
+    }
+#endif
+    while (below > 0)
+        if (StartsWithLowered(text.substr(--below), needle))
+            return below;
+    return NotFound;
+}
+
 std::size_t FindLowered(std::string_view text, std::string_view needle, std::size_t from)
 {
     std::size_t which = 0;

@@ -284,6 +284,10 @@ bool StartsWithLowered(std::string_view text, std::string_view lowerPrefix);
 std::size_t FindLowered(std::string_view text, std::span<const std::string_view> needles, std::size_t from,
                         std::size_t& which);
 std::size_t FindLowered(std::string_view text, std::string_view needle, std::size_t from);
+// The last offset at which the text, with A-Z taken as a-z, holds the
+// lower-case needle (of at least three bytes, the first no letter), or
+// NotFound.
+std::size_t FindLastLowered(std::string_view text, std::string_view needle);
 
 // The first offset >= from holding ">" or "=", or the text's size: the
 // bytes that change what a tag's next bytes are.

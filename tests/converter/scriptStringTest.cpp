@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <utility>
@@ -84,6 +85,30 @@ TEST(ByteClasses, FindByteAgreesWithAPlainSearch)
                 for (const char c : {'"', '\'', '>'})
                     ASSERT_EQ(detail::FindByte(text, at, c), std::min(text.find(c, at), size))
                         << "byte " << c << ", size " << size << ", at " << at;
+        }
+    }
+}
+
+// Texts of exactly their length, dense with the needle, its case variants
+// and its beginnings, on both sides of the 16-byte chunks.
+TEST(TextSearch, FindLastLoweredAgreesWithAPlainSearch)
+{
+    static constexpr std::string_view Pieces[] = {"</object", "</OBJect", "</o", "</", "<", "/", "a", "\xff"};
+    std::mt19937 random(5);
+    for (const std::size_t size : Lengths) {
+        for (int round = 0; round < 20; ++round) {
+            std::string made;
+            while (made.size() < size)
+                made += Pieces[random() % std::size(Pieces)];
+            made.resize(size);
+            const auto bytes = std::make_unique<char[]>(size);
+            std::copy(made.begin(), made.end(), bytes.get());
+            std::string lowered = made;
+            for (char& c : lowered)
+                c = detail::LowerAscii(c);
+            ASSERT_EQ(detail::FindLastLowered(std::string_view(bytes.get(), size), "</object"),
+                      lowered.rfind("</object"))
+                << ::testing::PrintToString(made);
         }
     }
 }
