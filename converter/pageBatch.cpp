@@ -98,6 +98,7 @@ void PlacePages(Pages& pages)
     SyncNewFiles(pages);
     std::set<std::string> folders;
     ForEachLivePage(pages, [&](PageBatch::Pending& page) {
+        page.newPage->RaiseKeptFailure();
         detail::RefuseChangedPage(page.outcome.pagePath, page.pageTarget, page.pageRead);
         page.newScript->Place();
         folders.insert(detail::FolderBytes(page.newScript->Target()));
@@ -227,7 +228,7 @@ std::shared_ptr<detail::FolderLock> PageBatch::ScriptLock(const std::string& scr
 bool PageBatch::IsPending(const std::optional<detail::PlaceIdentity>& identity) const
 {
     const auto writes = [&](const auto& page) {
-        return page->pageIdentity == identity || page->scriptIdentity == identity;
+        return page->pageIdentity == identity || page->scriptIdentity == identity || page->scriptPlace == identity;
     };
     // Whether a page being placed failed is not known here: it counts.
     return identity
@@ -238,7 +239,7 @@ bool PageBatch::IsPending(const std::optional<detail::PlaceIdentity>& identity) 
 bool PageBatch::IsReservedName(const std::string& name, const Pending& page) const
 {
     const std::optional<detail::PlaceIdentity> identity = detail::NewPlaceIdentity(name);
-    return identity && (identity == page.scriptIdentity || IsPending(identity));
+    return identity && (identity == page.scriptIdentity || identity == page.scriptPlace || IsPending(identity));
 }
 
 }  // namespace sorvane

@@ -43,6 +43,13 @@ public:
         if (error)
             Try([&] { writer_.Fail(error); });
     }
+    // Raises the failure kept from before, if any: a page that cannot be
+    // written gets nothing else written either, its script file among them.
+    void RaiseKeptFailure() const
+    {
+        if (error_)
+            std::rethrow_exception(error_);
+    }
     // Puts the page in place, or raises the failure kept from before.
     void Place()
     {
@@ -90,6 +97,10 @@ struct PageBatch::Pending {
     std::string pageTarget;
     std::optional<detail::PlaceIdentity> pageIdentity;
     std::optional<detail::PlaceIdentity> scriptIdentity;
+    // The script file's place, its folder and name: another program that
+    // writes the script while this run waits for its lock gives it a new
+    // identity, never a new place.
+    std::optional<detail::PlaceIdentity> scriptPlace;
     detail::FileStamp pageRead;
     std::shared_ptr<detail::FolderLock> scriptLock;  // shared by the pages of one script folder
     std::optional<PageDraft> newPage;

@@ -606,7 +606,9 @@ TEST_F(ConvertPageTest, ScriptFolderThatCannotBeLockedLeavesEverythingAsItWas)
 }
 
 #ifndef _WIN32  // a full disk is made with a file size limit, which Windows lacks
-TEST_F(ConvertPageTest, UncreatablePageLeavesItWholeAfterTheScriptIsWritten)
+// A page that does not fit is left whole, and nothing else is written for it:
+// its script file would hold functions that no page calls.
+TEST_F(ConvertPageTest, UncreatablePageLeavesItWholeAndWritesNoScript)
 {
     const std::string bigPage = "<p>" + std::string(64 * 1024, 'x') + "</p>";
     WriteFile(page, bigPage);
@@ -616,12 +618,11 @@ TEST_F(ConvertPageTest, UncreatablePageLeavesItWholeAfterTheScriptIsWritten)
                         FileError::Kind::Create, page);
     }
     EXPECT_EQ(ReadFile(page), bigPage);
-    EXPECT_EQ(ReadFile(script), Header + Header);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"index.htm", "index.js"}));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"index.htm"});
 }
 
 // A batch writes its new pages out when it puts them in place: a page that
-// does not fit is left whole after its script, as above, and the pages
+// does not fit is left whole without its script, as above, and the pages
 // after it are converted.
 TEST_F(ConvertPageTest, UnwritablePageOfABatchLeavesItWholeAndTheNextConverts)
 {
@@ -642,7 +643,7 @@ TEST_F(ConvertPageTest, UnwritablePageOfABatchLeavesItWholeAndTheNextConverts)
     ASSERT_TRUE(outcomes[0].error);
     ExpectFileError([&] { std::rethrow_exception(outcomes[0].error); }, FileError::Kind::Create, big);
     EXPECT_EQ(ReadFile(big), bigPage);
-    EXPECT_NE(ReadFile(folder / "big.js").find("displaySWF_1()"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder.path() / "big.js"));
     EXPECT_FALSE(outcomes[1].error);
     EXPECT_NE(ReadFile(page).find("displaySWF_2()"), std::string::npos);
     EXPECT_NE(ReadFile(script).find("displaySWF_2()"), std::string::npos);
