@@ -6,6 +6,7 @@
 #include "sitePlayer.h"
 #include "unitACConvertor.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -150,11 +151,16 @@ PageOutcome PreviewOutcome(ConvertPreview& preview, const PageRequest& request)
 // nothing when it cannot be used, which would fail every page: no page is
 // touched then.
 std::optional<SitePlayer> PreparePlayer(const ConvertOptions& options, const std::vector<std::string>& pages,
-                                        const std::string& scriptFolder, RunOutput& output)
+                                        const std::string& scriptFolder, const FoundPages& found, RunOutput& output)
 {
+    std::vector<std::string> trees;
+    for (const std::optional<std::string>& tree : found.searchedFolders)
+        if (tree && std::ranges::find(trees, *tree) == trees.end())
+            trees.push_back(*tree);
     try {
         std::optional<SitePlayer> player;
-        player.emplace(options.player, pages.empty() ? std::string() : pages.front(), scriptFolder, options.force);
+        player.emplace(options.player, pages.empty() ? std::string() : pages.front(), scriptFolder, options.force,
+                       trees);
         if (!options.preview)
             if (const std::string copied = player->CopyIntoSite(); !copied.empty())
                 output.Line(copied);
@@ -188,7 +194,7 @@ int RunConvert(Arguments arguments, Streams streams)
     std::vector<std::string> pages;
     for (const std::string& argument : found.pages)
         pages.push_back(fullPath(argument));
-    const std::optional<SitePlayer> player = PreparePlayer(options, pages, scriptFolder, output);
+    const std::optional<SitePlayer> player = PreparePlayer(options, pages, scriptFolder, found, output);
     if (!player)
         return SomeFailed;
     bool allConverted = output.SearchOutcome(found);

@@ -1,11 +1,13 @@
 #include "pageSearch.h"
 
+#include "folderSearch.h"
 #include "nativePath.h"
 #include "pageNames.h"
 #include "unitACConvertor.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <system_error>
 #include <unordered_set>
@@ -81,111 +83,107 @@ bool Excluded(std::span<const std::string> excludes, const std::string& relative
     });
 }
 
-struct Entry {
-    std::string name;
-    fs::file_type type;  // of the entry itself, links not followed
-    std::error_code typeError;
-};
+using Item = FolderItem;
 
-std::vector<Entry> ListFolder(const fs::path& folder, std::error_code& error)
-{
-    std::vector<Entry> entries;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        Entry entry{PathBytes(it->path().filename()), fs::file_type::none, {}};
-        entry.type = it->symlink_status(entry.typeError).type();
-        entries.push_back(std::move(entry));
-    }
-    std::ranges::sort(entries, {}, &Entry::name);
-    return entries;
-}
-
-bool IsBackupOfPageBeside(const std::string& name, const std::vector<Entry>& sortedEntries)
+bool IsBackupOfPageBeside(const std::string& name, const std::vector<Item>& sortedItems)
 {
     const std::optional<BackupOf> backup = ParseBackupName(name);
-    return backup && std::ranges::binary_search(sortedEntries, backup->pageName, {}, &Entry::name);
+    return backup && std::ranges::binary_search(sortedItems, backup->pageName, {}, &Item::name);
 }
 
-// A folder being searched: its entries, and the next one to look at.
+// A folder being searched, held open: the folders in it are opened from it;
+// its entries, and the next one to look at.
 struct FolderVisit {
-    fs::path folder;
+    SearchedFolder folder;
     std::string relative;  // under the folder searched, "/" between names
-    std::vector<Entry> entries;
+    std::vector<Item> items;
     std::size_t next = 0;
 };
+
+std::function<void(const std::string&)>& FolderReadHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
 
 // The search of one folder given. Folders are visited depth first from an
 // explicit stack, so that a deep tree costs memory, not the call stack; a
 // folder or entry that cannot be read (one deeper than the system's longest
-// path among them) is an error, never passed over without a word.
+// path among them) is an error, never passed over without a word. Each
+// folder is opened from the one above it, never through a link: a folder
+// replaced by a link since its parent was read is an error too.
 class TreeSearch {
 public:
-    TreeSearch(const fs::path& root, std::span<const std::string> excludes, std::string_view donePages,
-               FoundPages& found)
-        : root_(root), excludes_(excludes), donePages_(donePages), found_(found)
+    TreeSearch(std::string root, std::span<const std::string> excludes, std::string_view donePages, FoundPages& found)
+        : root_(std::move(root)), excludes_(excludes), donePages_(donePages), found_(found)
     {}
 
     void Run()
     {
-        Visit(root_, "");
+        try {
+            Visit(SearchedFolder(root_), "");
+        } catch (const FileError& error) {
+            found_.errors.push_back("cannot read folder " + root_ + ": " + error.reason());
+        }
         while (!stack_.empty()) {
             FolderVisit& visit = stack_.back();
-            if (visit.next == visit.entries.size()) {
+            if (visit.next == visit.items.size()) {
                 stack_.pop_back();
                 continue;
             }
-            const Entry& entry = visit.entries[visit.next++];
-            Look(visit, entry);
+            const Item& item = visit.items[visit.next++];
+            Look(visit, item);
         }
         JudgeLinks();
     }
 
 private:
-    void Visit(const fs::path& folder, std::string relative)
+    void Visit(SearchedFolder folder, std::string relative)
     {
-        std::error_code error;
-        std::vector<Entry> entries = ListFolder(folder, error);
-        if (error)
-            found_.errors.push_back("cannot read folder " + PathBytes(folder) + ": " + error.message());
-        else
-            stack_.push_back({folder, std::move(relative), std::move(entries)});
+        std::vector<Item> items;
+        try {
+            items = folder.Items();
+        } catch (const FileError& error) {
+            found_.errors.push_back("cannot read folder " + folder.Path() + ": " + error.reason());
+            return;
+        }
+        if (FolderReadHook())
+            FolderReadHook()(folder.Path());
+        stack_.push_back({std::move(folder), std::move(relative), std::move(items)});
     }
 
-    // May push a folder, which ends the life of visit and entry.
-    void Look(const FolderVisit& visit, const Entry& entry)
+    // May push a folder, which ends the life of visit and item.
+    void Look(const FolderVisit& visit, const Item& item)
     {
-        std::string relative = visit.relative.empty() ? entry.name : visit.relative + '/' + entry.name;
-        if (Excluded(excludes_, relative, entry.name))
+        std::string relative = visit.relative.empty() ? item.name : visit.relative + '/' + item.name;
+        if (Excluded(excludes_, relative, item.name))
             return;
-        const fs::path path = visit.folder / NativePath(entry.name);
-        // A file that vanished since the folder was listed is no page.
-        if (entry.typeError && entry.typeError != std::errc::no_such_file_or_directory) {
-            found_.errors.push_back("cannot read " + PathBytes(path) + ": " + entry.typeError.message());
-        } else if (entry.type == fs::file_type::directory) {
-            Visit(path, std::move(relative));
-        } else if (IsWebPageName(entry.name) && !IsBackupOfPageBeside(entry.name, visit.entries)) {
-            if (entry.type == fs::file_type::regular) {
-                AddPage(path, std::move(relative));
-            } else if (entry.type == fs::file_type::symlink) {
-                links_.push_back(path);
+        const std::string path = PathBytes(NativePath(visit.folder.Path()) / NativePath(item.name));
+        if (item.kind == Item::Kind::Unreadable) {
+            found_.errors.push_back("cannot read " + path + ": " + item.reason);
+        } else if (item.kind == Item::Kind::Folder) {
+            OpenFolder(visit.folder, item.name, std::move(relative));
+        } else if (IsWebPageName(item.name) && !IsBackupOfPageBeside(item.name, visit.items)) {
+            if (item.kind == Item::Kind::RegularFile) {
+                found_.pages.push_back(path);
+                found_.identities.push_back(FoundFile{item.identity, visit.folder.Identity()});
+                pages_.insert(std::move(relative));
+            } else if (item.kind == Item::Kind::SymbolicLink) {
+                links_.push_back(NativePath(path));
             }
         }
     }
 
-    // The page and the file it is now, which alone the run may write.
-    void AddPage(const fs::path& path, std::string relative)
+    void OpenFolder(const SearchedFolder& parent, const std::string& name, std::string relative)
     {
-        std::optional<FileIdentity> identity;
+        std::optional<SearchedFolder> folder;
         try {
-            identity = FileIdentityOf(PathBytes(path));
+            folder.emplace(parent, name);
         } catch (const FileError& error) {
-            found_.errors.push_back("cannot read " + PathBytes(path) + ": " + error.reason());
+            found_.errors.push_back("cannot read folder " + error.path() + ": " + error.reason());
             return;
         }
-        if (!identity)
-            return;  // gone since the folder was listed
-        found_.pages.push_back(PathBytes(path));
-        found_.identities.push_back(identity);
-        pages_.insert(std::move(relative));
+        Visit(std::move(*folder), std::move(relative));
     }
 
     // A link is never written through: the page it leads to, when that is
@@ -196,7 +194,7 @@ private:
         if (links_.empty())
             return;
         std::error_code error;
-        const fs::path root = fs::canonical(root_, error);
+        const fs::path root = fs::canonical(NativePath(root_), error);
         for (const fs::path& link : links_)
             found_.skipped.push_back({PathBytes(link), WhyNoPage(root, link)});
     }
@@ -209,7 +207,7 @@ private:
             return "skipped: link that leads to no file (" + error.message() + ")";
         const std::optional<std::string> relative = PathUnder(root, target);
         if (!relative)
-            return "skipped: link out of " + PathBytes(root_) + ", to " + PathBytes(target);
+            return "skipped: link out of " + root_ + ", to " + PathBytes(target);
         if (pages_.contains(*relative))
             return "skipped: link to " + PathBytes(target) + ", " + std::string(donePages_) + " as that page";
         return "skipped: link to " + PathBytes(target) + ", which is no page of the tree";
@@ -224,7 +222,7 @@ private:
         return GenericPathBytes(*relative);
     }
 
-    const fs::path root_;
+    const std::string root_;
     std::span<const std::string> excludes_;
     std::string_view donePages_;
     FoundPages& found_;
@@ -240,8 +238,13 @@ FoundPages FindPages(std::span<const std::string> folders, std::span<const std::
 {
     FoundPages found;
     for (const std::string& folder : folders)
-        TreeSearch(NativePath(folder), excludes, donePages, found).Run();
+        TreeSearch(folder, excludes, donePages, found).Run();
     return found;
+}
+
+void SetFolderReadHook(std::function<void(const std::string& folder)> hook)
+{
+    FolderReadHook() = std::move(hook);
 }
 
 bool MatchesGlob(std::string_view glob, std::string_view text)

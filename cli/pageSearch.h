@@ -5,6 +5,7 @@
 
 #include "fileIdentity.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,7 +27,7 @@ struct SkippedFile {
 // pages.
 struct FoundPages {
     std::vector<std::string> pages;
-    std::vector<std::optional<FileIdentity>> identities;  // one per page
+    std::vector<std::optional<FoundFile>> identities;  // one per page
     // One per page: the real path of the folder whose search found it
     // (nothing for a page named itself).
     std::vector<std::optional<std::string>> searchedFolders;
@@ -54,6 +55,11 @@ struct FoundPages {
 // donePages, such as "converted".
 FoundPages FindPages(std::span<const std::string> folders, std::span<const std::string> excludes,
                      std::string_view donePages = "converted");
+
+// For tests: a step run after each folder's entries are read, before any
+// folder in it is opened, where a test changes the tree as another program
+// could meanwhile. Nothing by default.
+void SetFolderReadHook(std::function<void(const std::string& folder)> hook);
 
 // Glob matching: "*" is any run of bytes without "/", "**" any run at all,
 // "?" one byte but "/", "[abc]", "[a-z]", "[!abc]" one byte of (or not of) the

@@ -105,7 +105,7 @@ struct ArgumentPages {
 // backup, if it has one.
 struct Restoration {
     std::string page;
-    std::optional<FileIdentity> judged;
+    std::optional<FoundFile> judged;
     std::optional<std::string> backup;
 };
 

@@ -37,7 +37,7 @@ void RequireBundledForPlayerFolder(const PlayerOptions& options)
 }
 
 SitePlayer::SitePlayer(const PlayerOptions& options, const std::string& firstPath, const std::string& scriptFolder,
-                       bool force)
+                       bool force, std::span<const std::string> trees)
 {
     if (options.source != BundledPlayerChoice) {
         source_ = options.source;
@@ -46,7 +46,7 @@ SitePlayer::SitePlayer(const PlayerOptions& options, const std::string& firstPat
         return;
     }
     const std::string folder = options.folder ? *options.folder : DefaultSitePlayerFolder(firstPath, scriptFolder);
-    copy_ = PlanPlayerCopy(BundledPlayerScriptPath(), folder);
+    copy_ = PlanPlayerCopy(BundledPlayerScriptPath(), folder, trees);
     if (!force && !copy_->differingFiles.empty())
         throw ConvertError("the file " + copy_->differingFiles.front()
                            + " differs from the Flash player's own and is left as it is (--force replaces it)");
@@ -59,8 +59,8 @@ std::string SitePlayer::CopyIntoSite() const
         return {};
     CopyPlayer(*copy_);
     const std::size_t count = copy_->copies.size();
-    return "copied the Flash player into " + PathBytes(NativePath(copy_->script).parent_path()) + " ("
-           + std::to_string(count) + (count == 1 ? " file)" : " files)");
+    return "copied the Flash player into " + copy_->realFolder + " (" + std::to_string(count)
+           + (count == 1 ? " file)" : " files)");
 }
 
 void PrintViewingHint(std::ostream& err)

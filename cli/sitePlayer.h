@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 
 namespace sorvane::cli {
@@ -34,8 +35,11 @@ void RequireBundledForPlayerFolder(const PlayerOptions& options);
 class SitePlayer {
 public:
     // firstPath: the run's first page, or the movie; scriptFolder: the
-    // --script-dir given, or empty; force: replace player files that differ.
-    SitePlayer(const PlayerOptions& options, const std::string& firstPath, const std::string& scriptFolder, bool force);
+    // --script-dir given, or empty; force: replace player files that differ;
+    // trees: the folders a recursive run searches, out of which no link
+    // leads the copy (PlanPlayerCopy).
+    SitePlayer(const PlayerOptions& options, const std::string& firstPath, const std::string& scriptFolder, bool force,
+               std::span<const std::string> trees = {});
 
     // What pages load: the script given, or the copied player's script.
     const std::optional<std::string>& Source() const { return source_; }

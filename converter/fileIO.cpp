@@ -111,9 +111,10 @@ std::optional<detail::PlaceIdentity> detail::NewPlaceIdentity(const std::string&
     return PlaceIdentity{folder.identity, PathBytes(name.filename())};
 }
 
-std::shared_ptr<detail::PinnedFolder> detail::PinFolderOf(const std::string& pagePath, bool searched)
+std::shared_ptr<detail::PinnedFolder> detail::PinFolderOf(const std::string& pagePath,
+                                                          const std::optional<FoundFile>& found)
 {
-    if (!searched)
+    if (!found)
         return nullptr;
     auto pinned = std::make_shared<PinnedFolder>();
     const SystemError error = pinned->Open(FolderBytes(pagePath));
@@ -123,6 +124,11 @@ std::shared_ptr<detail::PinnedFolder> detail::PinFolderOf(const std::string& pag
                              "the folder search)");
     if (error)
         throw ConvertError(pagePath + " is left as it is: its folder cannot be opened: " + ReasonText(error));
+    FileStamp folder;
+    if (StampOf(pinned->Place(), folder) != NoError || folder.identity != found->folder)
+        throw ConvertError(pagePath
+                           + " is left as it is: its folder is no longer the one the folder search found it in (a "
+                             "folder on its way was replaced, by a link or another folder, since)");
     return pinned;
 }
 

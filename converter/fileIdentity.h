@@ -16,6 +16,15 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// A page as a folder search found it: the file, and the folder it lay in.
+// A run writes the page only while its name still leads to that file in that
+// very folder.
+struct FoundFile {
+    FileIdentity file;
+    FileIdentity folder;
+    bool operator==(const FoundFile&) const = default;
+};
+
 // The identity of what the path names itself: a symbolic link at its end is
 // not followed (a link is a file of its own). Nothing when there is no such
 // file; raises FileError(Open, path) with the system's reason when it cannot

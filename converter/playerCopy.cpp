@@ -53,6 +53,19 @@ TargetState StateOf(const fs::path& source, const fs::path& target, const fs::pa
                                                                               : TargetState::Different;
 }
 
+// A player folder in the tree (by its path as named) that a link on its way
+// leads out of it: writing there would change files of another site.
+void RefuseFolderLinkedOutOf(const fs::path& site, const fs::path& tree)
+{
+    const fs::path absoluteSite = fs::absolute(site).lexically_normal();
+    if (!PathBelow(fs::absolute(tree).lexically_normal(), absoluteSite) || LiesIn(site, tree))
+        return;
+    std::error_code error;
+    const fs::path target = fs::weakly_canonical(site, error);
+    throw ConvertError("The Flash player's folder " + PathBytes(site) + " is a symbolic link out of " + PathBytes(tree)
+                       + ", to " + PathBytes(error ? site : target) + ", which is never written through");
+}
+
 }  // namespace
 
 std::string DefaultSitePlayerFolder(std::string_view firstPath, std::string_view scriptFolder)
@@ -60,14 +73,20 @@ std::string DefaultSitePlayerFolder(std::string_view firstPath, std::string_view
     return FolderPart(ScriptPathFor(firstPath, scriptFolder)) + std::string(SitePlayerFolderName);
 }
 
-PlayerCopy PlanPlayerCopy(const std::string& playerScript, const std::string& siteFolder)
+PlayerCopy PlanPlayerCopy(const std::string& playerScript, const std::string& siteFolder,
+                          std::span<const std::string> trees)
 {
     RequirePlayerScript(playerScript);
     const fs::path script = NativePath(playerScript);
     const fs::path playerFolder = script.parent_path();
     const fs::path site = NativePath(siteFolder);
+    for (const std::string& tree : trees)
+        RefuseFolderLinkedOutOf(site, NativePath(tree));
     PlayerCopy copy;
     copy.script = PathBytes(site / script.filename());
+    std::error_code error;
+    const fs::path realSite = fs::weakly_canonical(site, error);
+    copy.realFolder = PathBytes(error ? site : realSite);
     for (const fs::path& file : PlayerFiles(playerFolder.empty() ? fs::path(".") : playerFolder)) {
         const fs::path source = playerFolder / file, target = site / file;
         const TargetState state = StateOf(source, target, site);

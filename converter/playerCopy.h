@@ -6,6 +6,7 @@
 // so that the site plays offline and on any server.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,7 @@ std::string DefaultSitePlayerFolder(std::string_view firstPath, std::string_view
 // What copying a player into a site's folder does.
 struct PlayerCopy {
     std::string script;                       // the player's script in the site's folder, which pages load
+    std::string realFolder;                   // where its files go: the folder with every link resolved
     std::vector<std::string> newFiles;        // files of the site's folder to be created, in name order
     std::vector<std::string> differingFiles;  // files there that differ from the player's, to be replaced
     std::vector<std::pair<std::string, std::string>> copies;  // source and target of each file above
@@ -34,9 +36,12 @@ struct PlayerCopy {
 // already there with the same bytes are left alone, missing ones created,
 // and those that differ (which the user may have changed) replaced; the
 // caller asks first or refuses. Refused (ConvertError): a missing player
-// script, a target that is no regular file, and one whose links lead out of
-// siteFolder. Reads, writes nothing.
-PlayerCopy PlanPlayerCopy(const std::string& playerScript, const std::string& siteFolder);
+// script, a target that is no regular file, one whose links lead out of
+// siteFolder, and a siteFolder inside one of the trees a run searches (by
+// its path as named) that a link leads out of that tree. Reads, writes
+// nothing.
+PlayerCopy PlanPlayerCopy(const std::string& playerScript, const std::string& siteFolder,
+                          std::span<const std::string> trees = {});
 
 // Carries a plan out: makes the folders and writes every file of copies
 // atomically, as every file of a page's conversion is written. Raises

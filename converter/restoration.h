@@ -100,8 +100,8 @@ struct RestoreRequest {
     // A page that is not what its conversion made of the backup is kept
     // first (see RestoreBatch) and then restored, not refused.
     bool keepEdits = false;
-    // As in PageRequest: the identity a folder search saw.
-    std::optional<FileIdentity> judged;
+    // As in PageRequest: what a folder search saw.
+    std::optional<FoundFile> judged;
 };
 
 // Puts back the backups of pages. A backup is used only when it is a

@@ -647,6 +647,101 @@ SystemError PinnedFolder::Open(const std::string& realFolder)
     return NoError;
 }
 
+// -------------------------------------------------------- ReadableFolder --
+
+ReadableFolder::~ReadableFolder()
+{
+    if (handle_ >= 0)
+        ::close(Fd(handle_));
+}
+
+namespace {
+
+FolderEntry::Kind KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return FolderEntry::Kind::Folder;
+    if (S_ISREG(mode))
+        return FolderEntry::Kind::RegularFile;
+    return S_ISLNK(mode) ? FolderEntry::Kind::SymbolicLink : FolderEntry::Kind::Other;
+}
+
+}  // namespace
+
+SystemError ReadableFolder::Open(const std::string& path)
+{
+    const int fd = Retrying([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
+    if (fd < 0)
+        return LastError();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const SystemError error = LastError();
+        ::close(fd);
+        return error;
+    }
+    handle_ = fd;
+    path_ = path;
+    identity_ = StampFrom(info).identity;
+    return NoError;
+}
+
+SystemError ReadableFolder::OpenIn(const ReadableFolder& parent, const std::string& name, const std::string& path)
+{
+    const int at = Fd(parent.handle_);
+    const int fd = Retrying(
+        [&] { return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY); });
+    if (fd < 0)
+        return WhyNoFolder(at, name.c_str());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const SystemError error = LastError();
+        ::close(fd);
+        return error;
+    }
+    handle_ = fd;
+    path_ = path;
+    identity_ = StampFrom(info).identity;
+    return NoError;
+}
+
+SystemError ReadableFolder::Read(std::vector<FolderEntry>& entries) const
+{
+    // The stream takes a descriptor of its own: this one opens the folders
+    // below.
+    const int fd = Retrying([&] { return ::openat(Fd(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0)
+        return LastError();
+    DIR* stream = ::fdopendir(fd);
+    if (stream == nullptr) {
+        const SystemError error = LastError();
+        ::close(fd);
+        return error;
+    }
+    SystemError error = NoError;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        FolderEntry& found = entries.emplace_back();
+        found.name = name;
+        struct stat info {};
+        if (::fstatat(Fd(handle_), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            found.error = LastError();
+            continue;
+        }
+        found.kind = KindOf(info.st_mode);
+        found.identity = StampFrom(info).identity;
+    }
+    ::closedir(stream);
+    return error;
+}
+
 // ------------------------------------------------------------ FolderLock --
 
 FolderLock::~FolderLock()

@@ -470,6 +470,74 @@ bool FolderLock::IsBusy(SystemError error)
 void AllowUnnamedTempFiles(bool) {}
 
 // The files of a folder are reached by their paths here.
+// -------------------------------------------------------- ReadableFolder --
+// Windows reads a folder by its path: each one is looked at just before it
+// is read, and a reparse point (a symbolic link or a junction) is refused.
+
+ReadableFolder::~ReadableFolder() = default;
+
+namespace {
+
+// The identity of the folder at path, which must be one.
+SystemError FolderIdentity(const std::string& path, LinkRule links, FileIdentity& identity)
+{
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastError();
+    if (links == LinkRule::Refuse && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return IsSymbolicLink;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return ERROR_DIRECTORY;
+    FileStamp stamp;
+    const SystemError error = StampOf(path, stamp, links);
+    identity = stamp.identity;
+    return error;
+}
+
+}  // namespace
+
+SystemError ReadableFolder::Open(const std::string& path)
+{
+    path_ = path;
+    return FolderIdentity(path, LinkRule::Follow, identity_);
+}
+
+SystemError ReadableFolder::OpenIn(const ReadableFolder&, const std::string&, const std::string& path)
+{
+    path_ = path;
+    return FolderIdentity(path, LinkRule::Refuse, identity_);
+}
+
+SystemError ReadableFolder::Read(std::vector<FolderEntry>& entries) const
+{
+    const std::string folder = path_.ends_with('\\') || path_.ends_with('/') ? path_ : path_ + '\\';
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW(SystemPath(folder + '*').c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE)
+        return LastError();
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        FolderEntry& entry = entries.emplace_back();
+        entry.name = Utf8Of(std::u16string(name.begin(), name.end()));
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            entry.kind = FolderEntry::Kind::SymbolicLink;
+            continue;
+        }
+        FileStamp stamp;
+        entry.error = StampOf(folder + entry.name, stamp, LinkRule::Refuse);
+        entry.identity = stamp.identity;
+        entry.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FolderEntry::Kind::Folder
+                     : stamp.regular                                          ? FolderEntry::Kind::RegularFile
+                                                                              : FolderEntry::Kind::Other;
+    } while (FindNextFileW(search, &found));
+    const SystemError error = GetLastError() == ERROR_NO_MORE_FILES ? NoError : LastError();
+    FindClose(search);
+    return error;
+}
+
 PinnedFolder::~PinnedFolder() = default;
 
 SystemError PinnedFolder::Open(const std::string& realFolder)

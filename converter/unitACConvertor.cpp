@@ -120,9 +120,9 @@ std::exception_ptr detail::PageOffItsPath(const std::string& pagePath, const std
 }
 
 void detail::RefuseReplacedPage(const std::string& pagePath, const FileStamp& read,
-                                const std::optional<FileIdentity>& judged)
+                                const std::optional<FoundFile>& judged)
 {
-    if (judged && read.identity != *judged)
+    if (judged && read.identity != judged->file)
         throw ConvertError(pagePath
                            + " is no longer the file the folder search found: it was replaced since (by a link or "
                              "another file), and it is left as it is");
@@ -170,17 +170,18 @@ void PageBatch::Prepare(Pending& page, const PageRequest& request)
     const std::string& scriptPath = request.scriptPath;
     // A page the search found is written in its own folder only, as are the
     // files beside it (its backup, a script file of that folder).
-    page.folder = detail::PinFolderOf(pagePath, request.judged.has_value());
+    page.folder = detail::PinFolderOf(pagePath, request.judged);
     page.pageTarget = page.folder ? detail::PathIn(page.folder.get(), pagePath) : detail::LinkTarget(pagePath);
     const std::string scriptTarget = detail::LinkTarget(detail::PathIn(page.folder.get(), scriptPath));
     const auto identify = [&] {
         page.pageIdentity = detail::PlaceIdentityOf(page.pageTarget);
         page.scriptIdentity = detail::PlaceIdentityOf(scriptTarget);
+        page.scriptPlace = detail::NewPlaceIdentity(scriptTarget);
     };
     identify();
     RefuseSameFile(pagePath == scriptPath || (page.pageIdentity && page.pageIdentity == page.scriptIdentity),
                    scriptPath);
-    if (IsPending(page.pageIdentity) || IsPending(page.scriptIdentity)) {
+    if (IsPending(page.pageIdentity) || IsPending(page.scriptIdentity) || IsPending(page.scriptPlace)) {
         Finish();
         // A script file that did not exist may exist now: later pages that
         // share it see the file, and must find this page waiting to write it.
@@ -192,6 +193,7 @@ void PageBatch::Prepare(Pending& page, const PageRequest& request)
         page.outcome.report.leftUnchanged = true;
         page.pageIdentity.reset();  // it writes nothing
         page.scriptIdentity.reset();
+        page.scriptPlace.reset();
         return;
     }
 

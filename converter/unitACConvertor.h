@@ -189,11 +189,12 @@ struct PageRequest {
     bool backup = true;
     // A Flash player script for the page to load (see PlayerReference).
     std::optional<std::string> playerSource;
-    // For a page found by a search of its folder, the identity the search saw
-    // (FileIdentityOf): when the file read under the page's name is another
-    // (the page was replaced by a link or another file since), the page fails
-    // and nothing of it is written.
-    std::optional<FileIdentity> judged;
+    // For a page found by a search of its folder, the identities the search
+    // saw of the page and of the folder it lay in: when the file read under
+    // the page's name is another (the page was replaced by a link or another
+    // file since), or the page's folder is another (a folder on its way was
+    // replaced), the page fails and nothing of it is written.
+    std::optional<FoundFile> judged;
     // For a page found by a search of a folder, that folder (its real path):
     // a script file within it that is a symbolic link leading out of it is
     // never written through; the page fails and nothing of it is written.

@@ -434,8 +434,9 @@ std::exception_ptr PageOffItsPath(const std::string& pagePath, const std::string
 // when a folder on the way is swapped for a link meanwhile; nothing for a
 // page given by name. pagePath is a full path whose folder has no links (as
 // the command-line tool makes it). Raises ConvertError naming the page when
-// a folder on its way is a link now or cannot be opened.
-std::shared_ptr<PinnedFolder> PinFolderOf(const std::string& pagePath, bool searched);
+// a folder on its way is a link now or cannot be opened, and when the folder
+// is no longer the one the search found the page in (found: its identity).
+std::shared_ptr<PinnedFolder> PinFolderOf(const std::string& pagePath, const std::optional<FoundFile>& found);
 
 // The path that reaches the file at path for a write: in the pinned folder
 // when path names a file of it, path itself otherwise (pinned null too).
@@ -445,7 +446,7 @@ std::string PathIn(const PinnedFolder* pinned, const std::string& path);
 // one the search of its folder judged (judged: the identity it saw, nothing
 // for a page given by name): a link or another file put in its place since
 // could lead the write anywhere, out of the tree among others.
-void RefuseReplacedPage(const std::string& pagePath, const FileStamp& read, const std::optional<FileIdentity>& judged);
+void RefuseReplacedPage(const std::string& pagePath, const FileStamp& read, const std::optional<FoundFile>& judged);
 
 // Raises ConvertError, naming the page, when its script file (scriptPath)
 // lies in the folder searched (nothing: no search) but leads out of it

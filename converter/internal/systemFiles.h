@@ -229,6 +229,44 @@ private:
     std::string place_;
 };
 
+// What a folder holds, each entry looked at itself (a symbolic link is not
+// followed).
+struct FolderEntry {
+    enum class Kind { Folder, RegularFile, SymbolicLink, Other };
+    std::string name;
+    Kind kind = Kind::Other;
+    FileIdentity identity;
+    SystemError error = NoError;  // it could not be looked at (IsMissing: gone since the listing)
+};
+
+// A folder opened to read what it holds. The first of a search is opened by
+// its path as given; each one below it from the open folder above it, never
+// through a symbolic link (a reparse point on Windows), so that a folder
+// swapped for a link while a search runs cannot lead it out of the tree. On
+// Windows, which reads folders by their paths, the path is looked at instead
+// (the "\\?\" form for long ones), and an entry is a link when it is a
+// reparse point.
+class ReadableFolder {
+public:
+    ReadableFolder() = default;
+    ~ReadableFolder();
+    ReadableFolder(const ReadableFolder&) = delete;
+    ReadableFolder& operator=(const ReadableFolder&) = delete;
+
+    SystemError Open(const std::string& path);
+    // The folder name in parent, whose path is path: IsSymbolicLink when a
+    // link is found in its place.
+    SystemError OpenIn(const ReadableFolder& parent, const std::string& name, const std::string& path);
+    // The entries, in no particular order.
+    SystemError Read(std::vector<FolderEntry>& entries) const;
+    const FileIdentity& Identity() const { return identity_; }
+
+private:
+    std::intptr_t handle_ = -1;
+    std::string path_;
+    FileIdentity identity_;
+};
+
 // For tests: a step run just before a file takes a name in a folder (a new
 // file's rename or link, a backup's link), where a test changes the folders
 // on the way to it as another program could meanwhile. Nothing by default.

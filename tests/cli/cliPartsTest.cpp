@@ -249,15 +249,6 @@ class SwappedFolders : public ::testing::TestWithParam<SwappedFolderRow> {
 protected:
     void TearDown() override { detail::SetBeforeNamingHook(nullptr); }
 
-    // Every file under the folder, with its bytes.
-    static std::map<std::string, std::string> Files(const std::filesystem::path& root)
-    {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-            files[entry.path().string()] = entry.is_regular_file() ? testkit::ReadFile(entry.path()) : "(folder)";
-        return files;
-    }
-
     testkit::TempFolder folder;
 };
 
@@ -278,7 +269,7 @@ TEST_P(SwappedFolders, NeverLeadAWriteOutOfTheTree)
         testkit::WriteFile(page, testkit::ReadFile(page) + "edited\n");
     // The other folder holds files of the names the run writes.
     testkit::WriteFile(root / "o/a.htm", testkit::ReadFile(page));
-    const std::map<std::string, std::string> otherBefore = Files(root / "o");
+    const std::map<std::string, std::string> otherBefore = testkit::FilesUnder(root / "o");
     // A name made there and removed again would change the folder's time.
     const fs::file_time_type otherTime = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(root / "o", otherTime);
@@ -295,7 +286,7 @@ TEST_P(SwappedFolders, NeverLeadAWriteOutOfTheTree)
     EXPECT_EQ(RunCommandLine(arguments, {out, err}), 1);
 
     EXPECT_TRUE(swapped);
-    EXPECT_EQ(Files(root / "o"), otherBefore);
+    EXPECT_EQ(testkit::FilesUnder(root / "o"), otherBefore);
     EXPECT_EQ(fs::last_write_time(root / "o"), otherTime);
     EXPECT_NE(err.str().find(page), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("a folder on its way was replaced"), std::string::npos) << err.str();
@@ -308,6 +299,71 @@ const SwappedFolderRow swappedFolderRows[] = {
     {"RestoreForcedBeforeTheKeptCopy", {"restore", "-r", "--force"}, true, true},
 };
 INSTANTIATE_TEST_SUITE_P(CliParts, SwappedFolders, ::testing::ValuesIn(swappedFolderRows), RowName<SwappedFolderRow>);
+
+// A folder of the tree swapped for a link to a folder out of it, while the
+// search reads its parent or once the search is over, with a page there that
+// the run would take for the one found: a second name (a hard link) of it.
+// Nothing out of the tree is read as the tree's or written, and the run says
+// why it left the page.
+struct LinkedFolderRow : NamedRow {
+    std::string_view command;  // run with -r on the folder "s"
+    bool duringTheSearch;      // otherwise once every page is found
+    std::string_view told;
+};
+
+class FolderSwappedForALink : public ::testing::TestWithParam<LinkedFolderRow> {
+protected:
+    void TearDown() override
+    {
+        SetFolderReadHook(nullptr);
+        SetPagesFoundHook(nullptr);
+    }
+
+    testkit::TempFolder folder;
+};
+
+TEST_P(FolderSwappedForALink, LeadsNoRunOutOfTheTree)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::canonical(folder.path());
+    fs::create_directories(root / "s/sub");
+    fs::create_directories(root / "o");
+    testkit::WriteFile(root / "s/sub/a.htm", "<html><head></head><body><object>1</object></body></html>\n");
+    std::ostringstream out, err;
+    if (GetParam().command == "restore") {
+        const std::vector<std::string> convert{"convert", "-r", (root / "s").string()};
+        ASSERT_EQ(RunCommandLine(convert, {out, err}), 0) << err.str();
+        fs::copy_file(root / "s/sub/a_backup.htm", root / "o/a_backup.htm");
+    }
+    fs::create_hard_link(root / "s/sub/a.htm", root / "o/a.htm");
+    const auto swap = [&] {
+        fs::rename(root / "s/sub", root / "moved");
+        fs::create_directory_symlink(root / "o", root / "s/sub");
+    };
+    if (GetParam().duringTheSearch)
+        SetFolderReadHook([&](const std::string& read) {
+            if (read == (root / "s").string())
+                swap();
+        });
+    else
+        SetPagesFoundHook(swap);
+    const std::map<std::string, std::string> otherBefore = testkit::FilesUnder(root / "o");
+
+    const std::vector<std::string> arguments{std::string(GetParam().command), "-r", (root / "s").string()};
+    EXPECT_EQ(RunCommandLine(arguments, {out, err}), 1);
+
+    EXPECT_EQ(testkit::FilesUnder(root / "o"), otherBefore);
+    EXPECT_NE(err.str().find(GetParam().told), std::string::npos) << err.str();
+}
+
+const LinkedFolderRow linkedFolderRows[] = {
+    {"ConvertDuringTheSearch", "convert", true, "cannot read folder"},
+    {"RestoreDuringTheSearch", "restore", true, "cannot read folder"},
+    {"ConvertAfterTheSearch", "convert", false, "no longer the one the folder search found it in"},
+    {"RestoreAfterTheSearch", "restore", false, "no longer the one the folder search found it in"},
+};
+INSTANTIATE_TEST_SUITE_P(CliParts, FolderSwappedForALink, ::testing::ValuesIn(linkedFolderRows),
+                         RowName<LinkedFolderRow>);
 #endif
 
 }  // namespace

@@ -375,6 +375,101 @@ TEST_F(CliTest, ConversionsIntoOneScriptFileWaitForEachOther)
     EXPECT_EQ(MovieShownBy(folder / "b/index.htm", folder / "js/index.js"), "<object>movie-b</object>");
 }
 
+// A run that waits for the lock of its script folder while another program
+// replaces the script file reads the file anew once it has the lock, and
+// pages that share it are written one after the other: every function stays.
+TEST_F(CliTest, ScriptReplacedWhileARunWaitsKeepsEveryFunction)
+{
+    for (const char* name : {"t/a", "t/b", "js"})
+        fs::create_directories(folder.path() / name);
+    WriteFile(folder / "t/a/index.htm", "<object>movie-a</object>");
+    WriteFile(folder / "t/b/index.htm", "<object>movie-b</object>");
+    const std::string others = "function displaySWF_7() { document.write('other'); }\r\n";
+    WriteFile(folder / "js/index.js", "// before\r\n");
+    std::unique_ptr<testkit::StartedProgram> run;
+    ScriptLockHolder otherProgram(folder / "js/index.js");
+
+    run = Start({"convert", "-r", "--no-backup", "--script-dir", "js", "t"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(run->IsRunning()) << "writes the script while another program holds it";
+    WriteFile(folder / "js/new", others);
+    fs::rename(folder.path() / "js/new", folder.path() / "js/index.js");
+    otherProgram.LetGo();
+
+    EXPECT_EQ(run->Wait(), 0);
+    EXPECT_EQ(MovieShownBy(folder / "t/a/index.htm", folder / "js/index.js"), "<object>movie-a</object>");
+    EXPECT_EQ(MovieShownBy(folder / "t/b/index.htm", folder / "js/index.js"), "<object>movie-b</object>");
+    EXPECT_TRUE(ReadFile(folder / "js/index.js").starts_with(others));
+}
+
+#ifndef _WIN32
+// Every call of a page that shows a movie, each defined exactly once in the
+// script file: what two runs into one script must never break. Returns the
+// calls that are not.
+std::vector<std::string> CallsNotDefinedOnce(const std::vector<std::string>& pages, const std::string& script)
+{
+    const std::string scriptText = ReadFile(script);
+    std::vector<std::string> wrong;
+    for (const std::string& page : pages) {
+        const std::string pageText = ReadFile(page);
+        const std::regex call(R"( (displaySWF_\d+)\(\); )");
+        for (auto it = std::sregex_iterator(pageText.begin(), pageText.end(), call); it != std::sregex_iterator();
+             ++it) {
+            const std::string head = "\nfunction " + (*it)[1].str() + "() ";
+            const std::size_t at = scriptText.find(head);
+            if (at == std::string::npos || scriptText.find(head, at + 1) != std::string::npos)
+                wrong.push_back(page + ": " + (*it)[1].str());
+        }
+    }
+    return wrong;
+}
+
+// Runs started together into one script folder, round after round: two
+// searches of trees whose pages all share one script file, and a single
+// page as the wizard converts one. Each page's calls are defined exactly
+// once when its run says it is converted, with a folder all may read
+// (locked itself) as with one its users may only write (a lock file).
+class ConcurrentRuns : public CliTest, public ::testing::WithParamInterface<fs::perms> {};
+
+TEST_P(ConcurrentRuns, IntoOneScriptFolderDefineEveryCallOnce)
+{
+    constexpr int Rounds = 12, PagesPerTree = 8;
+    for (int round = 0; round < Rounds; ++round) {
+        const fs::path root = folder.path() / ("round" + std::to_string(round));
+        std::vector<std::string> pages;
+        for (const char* tree : {"t1", "t2"})
+            for (int i = 0; i < PagesPerTree; ++i) {
+                const fs::path page = root / tree / ("p" + std::to_string(i)) / "index.htm";
+                fs::create_directories(page.parent_path());
+                WriteFile(page, "<html><head></head><body><object>" + page.string() + " a</object><object>"
+                                    + page.string() + " b</object></body></html>\n");
+                pages.push_back(page.string());
+            }
+        fs::create_directories(root / "single");
+        WriteFile(root / "single/index.htm", "<object>single</object>");
+        pages.push_back((root / "single/index.htm").string());
+        fs::create_directories(root / "js");
+        fs::permissions(root / "js", GetParam());
+        const std::string js = (root / "js").string();
+        std::vector<std::unique_ptr<testkit::StartedProgram>> runs;
+        for (const char* tree : {"t1", "t2"})
+            runs.push_back(Start({"convert", "-r", "--no-backup", "--script-dir", js, (root / tree).string()}));
+        runs.push_back(Start({"convert", "--script-dir", js, (root / "single/index.htm").string()}));
+
+        for (const auto& run : runs)
+            EXPECT_EQ(run->Wait(), 0) << "round " << round;
+        fs::permissions(root / "js", fs::perms::owner_all);
+        EXPECT_EQ(CallsNotDefinedOnce(pages, (root / "js/index.js").string()), std::vector<std::string>{})
+            << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CliTest, ConcurrentRuns, ::testing::Values(fs::perms(0755), fs::perms(0300)),
+                         [](const auto& row) {
+                             return row.param == fs::perms(0755) ? "ReadableFolder" : "WriteOnlyFolder";
+                         });
+#endif
+
 // A run never waits for a lock while it holds others: the pages before are
 // finished first, so two runs that want each other's script files go on.
 TEST_F(CliTest, WaitingForAScriptFinishesThePagesBefore)
@@ -763,6 +858,41 @@ TEST_F(BundledPlayerTest, FileThatDiffersIsRefusedBeforeAnythingIsWrittenUnlessF
     EXPECT_EQ(RunBundled({"convert", "--force", "--player", "bundled", "a.htm"}).status, 0);
     ExpectPlayerIn(folder / "sorvane-player");
 }
+
+#ifndef _WIN32
+// A player folder planted in the tree as a link is written through only
+// when it leads to a folder of the tree, and the run names where the files
+// went; one out of the tree is refused, also with --force, and no page is
+// touched.
+TEST_F(BundledPlayerTest, FolderLinkedOutOfTheTreeIsRefused)
+{
+    fs::create_directories(folder.path() / "site/real-player");
+    fs::create_directories(folder.path() / "other/sorvane-player");
+    WriteFile(folder / "site/a.htm", "<object>1</object>");
+    WriteFile(folder / "other/sorvane-player/ruffle.js", "// another site's");
+    fs::create_directory_symlink("../other/sorvane-player", folder.path() / "site/sorvane-player");
+
+    for (const auto& arguments :
+         {std::vector<std::string_view>{"convert", "-r", "--player", "bundled", "site"},
+          std::vector<std::string_view>{"convert", "-r", "--force", "--player", "bundled", "site"}}) {
+        const Outcome refused = RunBundled(arguments);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, "sorvane-cli: The Flash player's folder " + folder / "site/sorvane-player"
+                                   + " is a symbolic link out of " + folder / "site" + ", to "
+                                   + folder / "other/sorvane-player" + ", which is never written through\n");
+    }
+    EXPECT_EQ(ReadFile(folder / "other/sorvane-player/ruffle.js"), "// another site's");
+    EXPECT_EQ(ReadFile(folder / "site/a.htm"), "<object>1</object>");
+
+    fs::remove(folder.path() / "site/sorvane-player");
+    fs::create_directory_symlink("real-player", folder.path() / "site/sorvane-player");
+    const Outcome within = RunBundled({"convert", "-r", "--player", "bundled", "site"});
+    EXPECT_EQ(within.status, 0) << within.err;
+    EXPECT_TRUE(within.out.starts_with("copied the Flash player into " + folder / "site/real-player" + " (3 files)\n"))
+        << within.out;
+    ExpectPlayerIn(folder / "site/real-player");
+}
+#endif
 
 TEST_F(BundledPlayerTest, DryRunAndDiffListThePlayersFilesAndWriteNothing)
 {
@@ -1796,6 +1926,27 @@ TEST_F(CliShellTest, BackupIsRemovedWhenTheScriptCannotBeWritten)
                                + std::generic_category().message(EFBIG) + "\n");
     EXPECT_EQ(ReadFile(folder / "a.htm"), page);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.htm"});
+}
+
+// A page whose new file cannot be written on a full disk gets nothing else
+// written either: no new script file, no function added to one there, no
+// backup; the pages beside it are converted.
+TEST_F(CliShellTest, PageThatCannotBeWrittenGetsNoFunctions)
+{
+    const std::string big = "<object>1</object>" + std::string(64 * 1024, 't');
+    WriteFile(folder / "a.htm", big);
+    WriteFile(folder / "a.js", "// the user's own\n");
+    WriteFile(folder / "b.htm", big);
+    WriteFile(folder / "c.htm", "<object>3</object>");
+
+    const Outcome outcome = RunInShell({"convert", "a.htm", "b.htm", "c.htm"}, "trap '' XFSZ; ulimit -f 16;");
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(ReadFile(folder / "a.htm"), big);
+    EXPECT_EQ(ReadFile(folder / "a.js"), "// the user's own\n");
+    EXPECT_EQ(ReadFile(folder / "b.htm"), big);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.htm", "a.js", "b.htm", "c.htm", "c.js", "c_backup.htm"}));
+    EXPECT_NE(ReadFile(folder / "c.htm"), "<object>3</object>");
 }
 #endif
 

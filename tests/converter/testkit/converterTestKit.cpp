@@ -82,6 +82,16 @@ std::string ReadFile(const fs::path& path)
 }
 #endif
 
+std::map<std::string, std::string> FilesUnder(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path())
+                                       : entry.is_directory()  ? "(folder)"
+                                                               : "";
+    return files;
+}
+
 void WriteFile(const fs::path& path, std::string_view bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 // The same for a file named by a byte string, as the converter names files.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
+
+// Every file and folder under root by its path, with its bytes ("(folder)"
+// for a folder, "" for anything else): what a run that must not touch them
+// leaves alike.
+std::map<std::string, std::string> FilesUnder(const std::filesystem::path& root);
 
 // A relative reference as the system's own path style writes it into a page:
 // "../js/a.js" stays on Linux and is "..\\js\\a.js" on Windows.
