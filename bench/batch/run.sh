@@ -2,7 +2,8 @@
 # Times one sorvane-cli convert run over a generated site of PAGES pages (with
 # backups, as by default), given as page names and as the folder with
 # --recursive, and the restore -r that undoes it, side by side with copying
-# the same tree and syncing it (cp -r site copy && sync) and with the least
+# the same tree and syncing it (cp -r site copy && sync), with sed -i.bak
+# rewriting every page in place with a backup (then sync), and with the least
 # work any durable conversion does (least_durable_work); times a second
 # convert --recursive over the converted site beside cat of its pages, and
 # checks that the script files grow linearly with the number of pages.
@@ -51,6 +52,10 @@ time_once() {
 # avoids reusing inodes freed in the last seconds, and on some set-ups
 # (no journal) new files then cost a search past each of them.
 copy_and_sync() { cp -r "$WORK/site" "$WORK/copy-$1" && sync; }
+# The plainest rewrite of every page in place with a backup of each: sed
+# reads and writes every byte once, as a conversion does, and keeps the old
+# page as PAGE.bak; the sync makes its files as durable as the conversion's.
+sed_in_place() { sed -i.bak 's/<object/<object/g' "$WORK/sed-$1"/*/*.htm && sync; }
 convert_site() { "$CLI" convert "$WORK/work-$1"/*/*.htm; }
 convert_recursive() { "$CLI" convert --recursive "$WORK/recursive-$1"; }
 least_work() { "$FLOOR" "$WORK/floor-$1"/*/*.htm; }
@@ -68,14 +73,15 @@ site_bytes=$(du -sb "$WORK/site" | cut -f1)
 
 declare -A samples ms cpu_ms machine_ms
 declare -A run_of=([copy]=copy_and_sync [convert]=convert_site [floor]=least_work [recursive]=convert_recursive
-    [again]=convert_recursive [cat]=read_pages [restore]=restore_site)
+    [again]=convert_recursive [cat]=read_pages [restore]=restore_site [sed]=sed_in_place)
 # restore undoes what convert did in the round; again converts the tree
 # that recursive converted, cat reads its pages
-cases="copy convert floor recursive again cat restore"
+cases="copy sed convert floor recursive again cat restore"
 for round in $(seq "$ROUNDS"); do
     cp -r "$WORK/site" "$WORK/work-$round"
     cp -r "$WORK/site" "$WORK/floor-$round"
     cp -r "$WORK/site" "$WORK/recursive-$round"
+    cp -r "$WORK/site" "$WORK/sed-$round"
     for case in $cases; do
         time_once "$case" "${run_of[$case]}" "$round" >"$WORK/ms"
         samples[$case]+="$(cat "$WORK/ms") "
@@ -113,13 +119,19 @@ report() {
                label ":", t, p, m, t / c, m / n / c, note }'
 }
 report "cp -r site copy && sync" copy
+report "sed -i.bak every page && sync" sed
 report "sorvane-cli convert (backups)" convert "target <= 1.5"
 report "the same with --recursive SITE" recursive
 report "least durable work (no checks)" floor "the floor of any durable run"
 report "sorvane-cli restore -r SITE" restore "pages back from their backups"
 report "cat of every converted page" cat
 report "convert --recursive again" again "nothing left to convert"
+awk -v v="${ms[convert]}" -v r="${ms[recursive]}" -v s="${ms[sed]}" 'BEGIN {
+    if (s <= 0) s = 1
+    printf "convert / sed -i.bak: ratio %.2f, with --recursive %.2f (target: at most 0.6)\n", v / s, r / s }'
 awk -v a="${ms[again]}" -v c="${ms[cat]}" 'BEGIN {
-    printf "second convert --recursive / cat of its pages: ratio %.2f (target: about 1)\n", a / (c > 0 ? c : 1) }'
+    printf "second convert --recursive / cat of its pages: ratio %.2f (target: at most 1.5)\n", a / (c > 0 ? c : 1) }'
+awk -v t="${ms[restore]}" -v r="${ms[recursive]}" 'BEGIN {
+    printf "restore -r / convert --recursive: ratio %.2f (target: at most 1)\n", t / (r > 0 ? r : 1) }'
 awk -v h="$half_script_bytes" -v f="$full_script_bytes" -v n="$PAGES" 'BEGIN {
     printf "script bytes, %d pages: %d; %d pages: %d; ratio %.3f (linear: 2)\n", n / 2, h, n, f, f / (h > 0 ? h : 1) }'

@@ -62,6 +62,24 @@ void RemoveDeepFolder(const std::wstring& folder)
 class CliWindowsTest : public CliTest {
 protected:
     std::string Page(std::string_view name) { return folder / name; }
+
+    // A folder deeper in the scratch folder than 300 characters, in the
+    // "\\?\" form, with a page in it.
+    std::wstring DeepFolderWithAPage()
+    {
+        std::wstring deep = L"\\\\?\\" + folder.path().wstring();
+        while (deep.size() < 300) {
+            deep += L"\\a-folder-with-a-rather-long-name";
+            EXPECT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+        }
+        const HANDLE file = CreateFileW((deep + L"\\index.htm").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ::WriteFile(file, OneBlockPage.data(), static_cast<DWORD>(OneBlockPage.size()), &written, nullptr);
+        CloseHandle(file);
+        return deep;
+    }
 };
 
 // ------------------------------------------------------------ path style --
@@ -299,18 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the page, its script and its backup are written there as anywhere.
 TEST_F(CliWindowsTest, PageWithAPathOfMoreThan260CharactersIsConverted)
 {
-    std::wstring deep = L"\\\\?\\" + folder.path().wstring();
-    while (deep.size() < 300) {
-        deep += L"\\a-folder-with-a-rather-long-name";
-        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
-    }
+    const std::wstring deep = DeepFolderWithAPage();
     const std::wstring page = deep + L"\\index.htm";
-    const HANDLE file = CreateFileW(page.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ::WriteFile(file, OneBlockPage.data(), static_cast<DWORD>(OneBlockPage.size()), &written, nullptr);
-    CloseHandle(file);
     const std::string pageBytes = PathBytes(page.substr(4));
     ASSERT_GT(pageBytes.size(), 260U);
 
@@ -321,6 +329,20 @@ TEST_F(CliWindowsTest, PageWithAPathOfMoreThan260CharactersIsConverted)
     EXPECT_EQ(ReadFile(fs::path(deep + L"\\index_backup.htm")), OneBlockPage);
     EXPECT_NE(ReadFile(fs::path(deep + L"\\index.js")).find("function displaySWF_1()"), std::string::npos);
     EXPECT_EQ(DeepFolderEntries(deep).size(), 3U);  // no temporary file or lock left
+    RemoveDeepFolder(L"\\\\?\\" + folder.path().wstring());
+}
+
+// The search of -r reads such folders too, by the same form, and converts
+// the page found there.
+TEST_F(CliWindowsTest, RecursiveRunReachesFoldersDeeperThan260Characters)
+{
+    const std::wstring deep = DeepFolderWithAPage();
+
+    const Outcome outcome = Run({"convert", "-r", "--no-backup", PathBytes(folder.path())});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("1 block converted"), std::string::npos) << outcome.out;
+    EXPECT_NE(ReadFile(fs::path(deep + L"\\index.htm")).find("displaySWF_1();"), std::string::npos);
     RemoveDeepFolder(L"\\\\?\\" + folder.path().wstring());
 }
 

@@ -26,6 +26,6 @@ fail() { echo "FAIL: $*"; cat err; exit 1; }
 expected="sorvane-cli: Cannot create file Z:${scratch//\//\\}\\page.htm: "
 case "$(cat err)" in "$expected"?*) ;; *) fail "message is not: $expected<reason>" ;; esac
 [ "$(cat page.htm)" = "$page" ] || fail "the page changed"
-# The script file comes before the page and is small enough to be written.
-[ "$(ls -A | tr '\n' ' ')" = "err out page.htm page.js " ] || fail "left: $(ls -A)"
+# The script file would fit, but nothing is written for a page that fails.
+[ "$(ls -A | tr '\n' ' ')" = "err out page.htm " ] || fail "left: $(ls -A)"
 echo "page whole, no temporary file left, message: $(cat err)"
