@@ -2,7 +2,6 @@
 
 #include "convertPreview.h"
 #include "jsonText.h"
-#include "nativePath.h"
 #include "sitePlayer.h"
 #include "unitACConvertor.h"
 
@@ -50,7 +49,8 @@ struct ConvertCommandLine {
         add.add_flag("--no-backup", options.noBackup, "do not copy each page to NAME_backup.EXT first");
         add.add_option_function<std::string>(
                "--script-dir", [this](const std::string& folder) { options.scriptFolder = folder; },
-               "write the script files into DIR instead")
+               "write the script files into DIR instead; a page refers to its script by the path from the page "
+               "through DIR as named, also when DIR is a link (written where it leads)")
             ->type_name("DIR");
         AddPlayerOptions(add, options.player, "the page");
         add.add_flag("--force", options.force, "with --player bundled: replace player files that differ");
@@ -182,8 +182,7 @@ int RunConvert(Arguments arguments, Streams streams)
     const ConvertOptions& options = commandLine.options;
     const FoundPages found = PagesOfArguments(options.pages, options.run);
     RunOutput output(streams, options.run, found.pages);
-    const std::string scriptFolder = options.scriptFolder ? RealFolderPath(NativePath(*options.scriptFolder))
-                                                          : std::string();
+    const std::string scriptFolder = options.scriptFolder ? NamedFolderPath(*options.scriptFolder) : std::string();
     FullPaths fullPath;
     std::vector<std::string> pages;
     for (const std::string& argument : found.pages)

@@ -141,6 +141,16 @@ std::string FullPaths::operator()(const std::string& path)
     return PathBytes(NativePath(folder->second) / absolute.filename());
 }
 
+std::string NamedFolderPath(const std::string& folder)
+{
+    const fs::path given = NativePath(folder);
+    // "js/" names the folder js.
+    const fs::path named = given.has_filename() || !given.has_relative_path() ? given : given.parent_path();
+    if (!named.has_filename() || named.filename() == "." || named.filename() == "..")
+        return RealFolderPath(named);
+    return FullPaths()(PathBytes(named));
+}
+
 std::string LinksUnderRecursiveText(std::string_view done)
 {
     return "With -r, a link with a page's name is never written through: a link to a page of the tree leaves it to "

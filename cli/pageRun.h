@@ -69,6 +69,12 @@ bool IsFolder(const std::string& path);
 // the read or write in it to report.
 std::string RealFolderPath(const std::filesystem::path& folder);
 
+// A folder named by the user made full as FullPaths makes a page's path:
+// the folder above it real, its own name as given, so that a folder that is
+// a link is reached, and referred to from the pages, through the link as
+// named. A name that is "." or ".." is resolved whole (RealFolderPath).
+std::string NamedFolderPath(const std::string& folder);
+
 // Paths made full, so that reports and script references are computed from
 // real folder names, whatever the current folder: the real path of the
 // folder (RealFolderPath) and the file name as given.

@@ -1711,6 +1711,27 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliScriptLink,
                                                {"InAScriptFolderChosenOutside"}, "", {"--script-dir", "o"}, false}),
                          testkit::RowName<ScriptLinkRow>);
 
+// A script folder named through a link is referred to through the link, as
+// named (as a web server serving the site finds it), and written where the
+// link leads: the user chose it.
+TEST_F(CliTest, ScriptFolderNamedThroughALinkIsReferredToAsNamed)
+{
+    WriteTreeFile(folder / "site/a.htm", FlashPage);
+    WriteTreeFile(folder / "site/sub/b.htm", FlashPage);
+    fs::create_directories(folder.path() / "shared/js");
+    fs::create_directory_symlink("../shared/js", folder / "site/js");
+
+    const Outcome outcome = Run({"convert", "--no-backup", "-r", "--script-dir", "site/js", "site"});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(ReadFile(folder / "site/a.htm").find(R"(src="js/a.js")"), std::string::npos)
+        << ReadFile(folder / "site/a.htm");
+    EXPECT_NE(ReadFile(folder / "site/sub/b.htm").find(R"(src="../js/b.js")"), std::string::npos);
+    EXPECT_EQ(MovieShownBy(folder / "site/a.htm", folder / "shared/js/a.js"), "<object>1</object>");
+    EXPECT_EQ(MovieShownBy(folder / "site/sub/b.htm", folder / "shared/js/b.js"), "<object>1</object>");
+    EXPECT_TRUE(fs::is_symlink(folder / "site/js"));
+}
+
 // A page with no block to convert gets nothing: no include, no script file,
 // no backup. So a second run over a converted site writes nothing at all.
 TEST_F(CliTest, PagesWithoutBlocksAreLeftAloneSoASecondRunChangesNothing)
