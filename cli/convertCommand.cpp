@@ -37,10 +37,11 @@ struct ConvertCommandLine {
     OptionTable table{"convert",
                       "Moves every Flash <object> block of each page into a function of the page's script file "
                       "(NAME.js beside the page) and calls it from the page. Pages are converted in the order given, "
-                      "in one run: the function numbers go on from page to page, and each script file gets the "
-                      "functions of the pages that use it. A page that fails is reported and the next one is "
-                      "converted. A page with no block to convert (no movie, or converted before) is left as it is: "
-                      "no include, no script file, no backup; its line says \"no blocks; left unchanged\". "
+                      "in one run, each once: a page named again (or named and found with -r) keeps its first place. "
+                      "The function numbers go on from page to page, and each script file gets the functions of the "
+                      "pages that use it. A page that fails is reported and the next one is converted. A page with no "
+                      "block to convert (no movie, or converted before) is left as it is: no include, no script "
+                      "file, no backup; its line says \"no blocks; left unchanged\". "
                           + LinksUnderRecursiveText("converted")};
 
     ConvertCommandLine()

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <numeric>
 #include <system_error>
+#include <unordered_set>
 
 namespace sorvane::cli {
 namespace {
@@ -85,6 +86,49 @@ std::vector<std::string> ListedNames(std::string_view bytes, char separator)
     return names;
 }
 
+// Whether the path leads to a folder (links followed).
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_directory(NativePath(path), error);
+}
+
+// Where a page's name leads: its full path (FullPaths), or where it leads
+// when it is a link.
+std::string PlaceOf(const std::string& page, FullPaths& fullPath)
+{
+    const std::string full = fullPath(page);
+    std::error_code error;
+    if (!fs::is_symlink(NativePath(full), error))
+        return full;
+    const fs::path target = fs::canonical(NativePath(full), error);
+    return error ? full : PathBytes(target);
+}
+
+// A page named twice, or named and found by a search too, is one page: its
+// first entry stays and the later ones go, so that a run, a dry run, a diff
+// and a restore take it once each. It is the same page when its name leads
+// to the same place, however it was named.
+void KeepEachPageOnce(FoundPages& found)
+{
+    FullPaths fullPath;
+    std::unordered_set<std::string> places;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found.pages.size(); ++i) {
+        if (!places.insert(PlaceOf(found.pages[i], fullPath)).second)
+            continue;
+        if (kept != i) {
+            found.pages[kept] = std::move(found.pages[i]);
+            found.identities[kept] = found.identities[i];
+            found.searchedFolders[kept] = std::move(found.searchedFolders[i]);
+        }
+        ++kept;
+    }
+    found.pages.resize(kept);
+    found.identities.resize(kept);
+    found.searchedFolders.resize(kept);
+}
+
 }  // namespace
 
 void SetPagesFoundHook(std::function<void()> hook)
@@ -111,12 +155,6 @@ bool AddListedPages(std::vector<std::string>& pages, const PageRunOptions& optio
         err << ProgramName << ": no pages named in " << ListName(*options.filesFrom) << '\n';
     pages.insert(pages.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
     return true;
-}
-
-bool IsFolder(const std::string& path)
-{
-    std::error_code error;
-    return fs::is_directory(NativePath(path), error);
 }
 
 std::string RealFolderPath(const fs::path& folder)
@@ -228,6 +266,7 @@ FoundPages PagesOfArguments(const std::vector<std::string>& arguments, const Pag
             all.skipped.insert(all.skipped.end(), found.skipped.begin(), found.skipped.end());
         }
     }
+    KeepEachPageOnce(all);
     if (PagesFoundHook())
         PagesFoundHook()();
     return all;

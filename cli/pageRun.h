@@ -50,8 +50,10 @@ bool AddListedPages(std::vector<std::string>& pages, const PageRunOptions& optio
 
 // The pages the arguments name: without --recursive the arguments as given;
 // with it, each folder argument searched (FindPages) and other arguments as
-// given. A folder given without --recursive is an error, one searched
-// without a page found a note. Throws UsageError for an empty --exclude and for --exclude without
+// given. A page is taken once, where it comes first, however often it is
+// named or found (by the place its name leads to, links followed). A folder
+// given without --recursive is an error, one searched without a page found a
+// note. Throws UsageError for an empty --exclude and for --exclude without
 // --recursive.
 FoundPages PagesOfArguments(const std::vector<std::string>& arguments, const PageRunOptions& options);
 
@@ -59,9 +61,6 @@ FoundPages PagesOfArguments(const std::vector<std::string>& arguments, const Pag
 // of them is read, where a test puts another file in a page's place as
 // another program could meanwhile. Nothing by default.
 void SetPagesFoundHook(std::function<void()> hook);
-
-// Whether the path leads to a folder (links followed).
-bool IsFolder(const std::string& path);
 
 // A folder made full, resolved by the file system as the shell resolves it:
 // "link/.." is the folder above the one the link leads to, never the current

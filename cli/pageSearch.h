@@ -43,8 +43,8 @@ struct FoundPages {
 // be converted under its own name, a link out of the folder (by its real
 // path) or to any other file is passed over. A backup of a page that exists
 // beside it (NAME_backup.EXT, NAME_backupN.EXT) is no page; script files
-// (.js) never match a page pattern. Each folder is searched on its own, as
-// pages given twice are converted twice. A tree of any depth is searched;
+// (.js) never match a page pattern. Each folder is searched on its own: a
+// page found twice is taken once by the run (PagesOfArguments). A tree of any depth is searched;
 // what lies deeper than the system's longest path cannot be read and is an
 // error ("File name too long").
 // A GLOB of excludes without "/" is matched against the name of every file

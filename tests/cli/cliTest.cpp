@@ -217,19 +217,57 @@ TEST_F(CliTest, PagesSharingAScriptFileEachAddTheirOwnFunctions)
     EXPECT_LT(script.find("displaySWF_1()"), script.find("displaySWF_2()"));
 }
 
-// The second conversion finds the page converted: nothing left to convert.
-TEST_F(CliTest, SamePageTwiceInOneCallIsLeftAloneTheSecondTime)
+// A page named twice, or named and found by -r too, is one page however it
+// is named: its first entry stays, in a run, a dry run, a diff (which patch
+// can apply: one diff, one function) and a restore alike.
+struct PageNamedTwiceRow : testkit::NamedRow {
+    std::vector<std::string_view> pages;
+};
+
+class CliPageNamedTwice : public CliTest, public ::testing::WithParamInterface<PageNamedTwiceRow> {
+protected:
+    Outcome RunOnThePages(std::vector<std::string_view> arguments)
+    {
+        arguments.insert(arguments.end(), GetParam().pages.begin(), GetParam().pages.end());
+        return Run(arguments);
+    }
+};
+
+TEST_P(CliPageNamedTwice, IsOneEntryInEveryMode)
 {
-    WriteFile(folder / "a.htm", "<head></head><object>1</object>");
-    const Outcome outcome = Run({"convert", "a.htm", "a.htm"});
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_TRUE(outcome.out.ends_with("\n" + folder / "a.htm" + ": no blocks; left unchanged\n")) << outcome.out;
-    const std::string page = ReadFile(folder / "a.htm");
-    const std::string include = "src=\"a.js\"";
-    EXPECT_EQ(page.find(include, page.find(include) + 1), std::string::npos) << "one include: " << page;
-    EXPECT_NE(page.find("displaySWF_1();"), std::string::npos);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.htm", "a.js", "a_backup.htm"}));
+    const std::string original = "<head></head><object>1</object>";
+    fs::create_directory(folder.path() / "site");
+    WriteFile(folder / "site/a.htm", original);
+    fs::create_symlink("site/a.htm", folder / "link.htm");
+    const auto lines = [](const Outcome& outcome) { return std::ranges::count(outcome.out, '\n'); };
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++found;
+        return found;
+    };
+
+    EXPECT_EQ(lines(RunOnThePages({"convert", "--dry-run"})), 1);
+    const Outcome diff = RunOnThePages({"convert", "--diff"});
+    EXPECT_EQ(count(diff.out, "\n+++ b/site/a.htm"), 1) << diff.out;
+    EXPECT_EQ(count(diff.out, "function displaySWF_"), 1) << diff.out;
+    const Outcome converted = RunOnThePages({"convert", "--json"});
+
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(lines(converted), 1) << converted.out;
+    EXPECT_EQ(count(ReadFile(folder / "site/a.htm"), R"(src="a.js")"), 1);
+    EXPECT_EQ(count(ReadFile(folder / "site/a.js"), "function displaySWF_"), 1);
+    const Outcome restored = RunOnThePages({"restore"});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(lines(restored), 1) << restored.out;
+    EXPECT_EQ(ReadFile(folder / "site/a.htm"), original);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliPageNamedTwice,
+                         ::testing::Values(PageNamedTwiceRow{{"ByOneNameTwice"}, {"site/a.htm", "./site/a.htm"}},
+                                           PageNamedTwiceRow{{"ByNameAndBySearch"}, {"site/a.htm", "-r", "site"}},
+                                           PageNamedTwiceRow{{"ByNameAndThroughALink"}, {"site/a.htm", "link.htm"}}),
+                         testkit::RowName<PageNamedTwiceRow>);
 
 // "link/../p.htm" is p.htm beside the folder the link leads to, as for the
 // shell and every other program.
