@@ -208,8 +208,10 @@ CLI::Option* AddPageChoiceOptions(CLI::App& table, PageRunOptions& options)
     table
         .add_option("--exclude", options.excludes,
                     "with --recursive: leave out the files and folders that match GLOB (repeatable); a GLOB without "
-                    "'/' is matched against each name, one with '/' against the path under the folder; '*' and "
-                    "'?' stop at '/', '**' does not")
+                    "'/' is matched against each name, one with '/' against the path under the folder, one that "
+                    "ends in '/' against folders only ('old/': every folder named old); '*' and '?' stop at '/', "
+                    "'**' does not, '**/' is any number of folders, none too ('**/old' is old at any depth, the top "
+                    "too); a GLOB that matches nothing is told on stderr")
         ->type_name("GLOB")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);  // one pattern each time: the pages follow
@@ -264,8 +266,12 @@ FoundPages PagesOfArguments(const std::vector<std::string>& arguments, const Pag
                                        RealFolderPath(NativePath(argument)));
             all.errors.insert(all.errors.end(), found.errors.begin(), found.errors.end());
             all.skipped.insert(all.skipped.end(), found.skipped.begin(), found.skipped.end());
+            all.usedExcludes.merge(found.usedExcludes);
         }
     }
+    for (const std::string& glob : options.excludes)
+        if (!all.usedExcludes.contains(glob))
+            all.notes.push_back("--exclude '" + glob + "' matches nothing under the folders searched");
     KeepEachPageOnce(all);
     if (PagesFoundHook())
         PagesFoundHook()();

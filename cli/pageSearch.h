@@ -6,6 +6,7 @@
 #include "fileIdentity.h"
 
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ struct FoundPages {
     std::vector<std::string> errors;  // messages naming the file and the system's reason
     std::vector<std::string> notes;   // what the user may want to know, such as a folder without pages
     std::vector<SkippedFile> skipped;
+    std::set<std::string> usedExcludes;  // the GLOBs of excludes that matched a file or folder
 };
 
 // The pages under each folder, folder after folder; within one folder in the
@@ -49,13 +51,15 @@ struct FoundPages {
 // error ("File name too long").
 // A GLOB of excludes without "/" is matched against the name of every file
 // and folder; one with "/" against the path relative to the searched folder
-// ("/" between names). An excluded folder is not searched. The reason given
+// ("/" between names); one that ends in "/" matches folders only, the rest
+// of it as said. An excluded folder is not searched. The reason given
 // for a link to a page of the tree says what the run does to that page:
 // donePages, such as "converted".
 FoundPages FindPages(std::span<const std::string> folders, std::span<const std::string> excludes,
                      std::string_view donePages = "converted");
 
 // Glob matching: "*" is any run of bytes without "/", "**" any run at all,
+// "**/" at the start or after "/" any number of whole folders, none too,
 // "?" one byte but "/", "[abc]", "[a-z]", "[!abc]" one byte of (or not of) the
 // set, "\" makes the next byte literal. The whole text must match.
 bool MatchesGlob(std::string_view glob, std::string_view text);

@@ -1128,6 +1128,45 @@ TEST_F(CliTest, RecursiveTakesThePagesOfTheTreeInSortedOrder)
     EXPECT_EQ(ReadFile(folder / "site/draft/d.htm"), FlashPage) << "an excluded folder is not searched";
 }
 
+// A GLOB that ends in "/" names folders (as in .gitignore), "**/" matches at
+// any depth, the top too; one that matches nothing is told, and the run goes
+// on.
+struct ExcludeRow : testkit::NamedRow {
+    std::vector<std::string_view> excludes;
+    std::vector<std::string> pages;
+    std::string err;
+};
+
+class CliExclude : public CliTest, public ::testing::WithParamInterface<ExcludeRow> {};
+
+TEST_P(CliExclude, LeavesOutWhatMatchesAndTellsOfWhatMatchesNothing)
+{
+    for (const char* page : {"site/a.htm", "site/old.htm", "site/old/b.htm", "site/sub/old/c.htm", "site/sub/d.htm"})
+        WriteTreeFile(folder / page, FlashPage);
+    std::vector<std::string_view> arguments{"convert", "--dry-run", "-r"};
+    for (const std::string_view glob : GetParam().excludes)
+        arguments.insert(arguments.end(), {"--exclude", glob});
+    arguments.push_back("site");
+
+    const Outcome outcome = Run(arguments);
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReportedPages(outcome.out, folder / "site"), GetParam().pages);
+    EXPECT_EQ(outcome.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliExclude,
+    ::testing::Values(
+        ExcludeRow{{"FolderAtAnyDepth"}, {"old/"}, {"a.htm", "old.htm", "sub/d.htm"}, ""},
+        ExcludeRow{{"DoubleStarAtTheTopToo"}, {"**/old"}, {"a.htm", "old.htm", "sub/d.htm"}, ""},
+        ExcludeRow{{"DoubleStarBelowAFolder"}, {"sub/**/old"}, {"a.htm", "old/b.htm", "old.htm", "sub/d.htm"}, ""},
+        ExcludeRow{{"FolderGlobMatchingOnlyAFileIsTold"},
+                   {"old", "old.htm/"},
+                   {"a.htm", "old.htm", "sub/d.htm"},
+                   "sorvane-cli: --exclude 'old.htm/' matches nothing under the folders searched\n"}),
+    testkit::RowName<ExcludeRow>);
+
 TEST_F(CliTest, RestoreAfterConvertGivesBackThePagesAndKeepsTheScripts)
 {
     const std::string other = "<p>no movie</p>\r\n<object data='a.swf'>\r\n</object>";
