@@ -53,7 +53,8 @@ bool AddListedPages(std::vector<std::string>& pages, const PageRunOptions& optio
 // given. A page is taken once, where it comes first, however often it is
 // named or found (by the place its name leads to, links followed). A folder
 // given without --recursive is an error; one searched without a page found,
-// and an exclude that matches nothing in any folder searched, a note. Throws UsageError for an empty --exclude and for --exclude without
+// and an exclude that matches nothing in any folder searched, a note.
+// Throws UsageError for an empty --exclude and for --exclude without
 // --recursive.
 FoundPages PagesOfArguments(const std::vector<std::string>& arguments, const PageRunOptions& options);
 
