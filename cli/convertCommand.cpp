@@ -2,7 +2,6 @@
 
 #include "convertPreview.h"
 #include "jsonText.h"
-#include "nativePath.h"
 #include "sitePlayer.h"
 #include "unitACConvertor.h"
 
@@ -39,10 +38,11 @@ struct ConvertCommandLine {
     OptionTable table{"convert",
                       "Moves every Flash <object> block of each page into a function of the page's script file "
                       "(NAME.js beside the page) and calls it from the page. Pages are converted in the order given, "
-                      "in one run: the function numbers go on from page to page, and each script file gets the "
-                      "functions of the pages that use it. A page that fails is reported and the next one is "
-                      "converted. A page with no block to convert (no movie, or converted before) is left as it is: "
-                      "no include, no script file, no backup; its line says \"no blocks; left unchanged\". "
+                      "in one run, each once: a page named again (or named and found with -r) keeps its first place. "
+                      "The function numbers go on from page to page, and each script file gets the functions of the "
+                      "pages that use it. A page that fails is reported and the next one is converted. A page with no "
+                      "block to convert (no movie, or converted before) is left as it is: no include, no script "
+                      "file, no backup; its line says \"no blocks; left unchanged\". "
                           + LinksUnderRecursiveText("converted")};
 
     ConvertCommandLine()
@@ -51,7 +51,8 @@ struct ConvertCommandLine {
         add.add_flag("--no-backup", options.noBackup, "do not copy each page to NAME_backup.EXT first");
         add.add_option_function<std::string>(
                "--script-dir", [this](const std::string& folder) { options.scriptFolder = folder; },
-               "write the script files into DIR instead")
+               "write the script files into DIR instead; a page refers to its script by the path from the page "
+               "through DIR as named, also when DIR is a link (written where it leads)")
             ->type_name("DIR");
         AddPlayerOptions(add, options.player, "the page");
         add.add_flag("--force", options.force, "with --player bundled: replace player files that differ");
@@ -188,8 +189,7 @@ int RunConvert(Arguments arguments, Streams streams)
     const ConvertOptions& options = commandLine.options;
     const FoundPages found = PagesOfArguments(options.pages, options.run);
     RunOutput output(streams, options.run, found.pages);
-    const std::string scriptFolder = options.scriptFolder ? RealFolderPath(NativePath(*options.scriptFolder))
-                                                          : std::string();
+    const std::string scriptFolder = options.scriptFolder ? NamedFolderPath(*options.scriptFolder) : std::string();
     FullPaths fullPath;
     std::vector<std::string> pages;
     for (const std::string& argument : found.pages)

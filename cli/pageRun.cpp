@@ -13,6 +13,7 @@
 #include <iostream>
 #include <numeric>
 #include <system_error>
+#include <unordered_set>
 
 namespace sorvane::cli {
 namespace {
@@ -85,6 +86,49 @@ std::vector<std::string> ListedNames(std::string_view bytes, char separator)
     return names;
 }
 
+// Whether the path leads to a folder (links followed).
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_directory(NativePath(path), error);
+}
+
+// Where a page's name leads: its full path (FullPaths), or where it leads
+// when it is a link.
+std::string PlaceOf(const std::string& page, FullPaths& fullPath)
+{
+    const std::string full = fullPath(page);
+    std::error_code error;
+    if (!fs::is_symlink(NativePath(full), error))
+        return full;
+    const fs::path target = fs::canonical(NativePath(full), error);
+    return error ? full : PathBytes(target);
+}
+
+// A page named twice, or named and found by a search too, is one page: its
+// first entry stays and the later ones go, so that a run, a dry run, a diff
+// and a restore take it once each. It is the same page when its name leads
+// to the same place, however it was named.
+void KeepEachPageOnce(FoundPages& found)
+{
+    FullPaths fullPath;
+    std::unordered_set<std::string> places;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found.pages.size(); ++i) {
+        if (!places.insert(PlaceOf(found.pages[i], fullPath)).second)
+            continue;
+        if (kept != i) {
+            found.pages[kept] = std::move(found.pages[i]);
+            found.identities[kept] = found.identities[i];
+            found.searchedFolders[kept] = std::move(found.searchedFolders[i]);
+        }
+        ++kept;
+    }
+    found.pages.resize(kept);
+    found.identities.resize(kept);
+    found.searchedFolders.resize(kept);
+}
+
 }  // namespace
 
 void SetPagesFoundHook(std::function<void()> hook)
@@ -113,12 +157,6 @@ bool AddListedPages(std::vector<std::string>& pages, const PageRunOptions& optio
     return true;
 }
 
-bool IsFolder(const std::string& path)
-{
-    std::error_code error;
-    return fs::is_directory(NativePath(path), error);
-}
-
 std::string RealFolderPath(const fs::path& folder)
 {
     const std::string given = PathBytes(folder);
@@ -141,6 +179,16 @@ std::string FullPaths::operator()(const std::string& path)
     return PathBytes(NativePath(folder->second) / absolute.filename());
 }
 
+std::string NamedFolderPath(const std::string& folder)
+{
+    const fs::path given = NativePath(folder);
+    // "js/" names the folder js.
+    const fs::path named = given.has_filename() || !given.has_relative_path() ? given : given.parent_path();
+    if (!named.has_filename() || named.filename() == "." || named.filename() == "..")
+        return RealFolderPath(named);
+    return FullPaths()(PathBytes(named));
+}
+
 std::string LinksUnderRecursiveText(std::string_view done)
 {
     return "With -r, a link with a page's name is never written through: a link to a page of the tree leaves it to "
@@ -160,8 +208,10 @@ CLI::Option* AddPageChoiceOptions(CLI::App& table, PageRunOptions& options)
     table
         .add_option("--exclude", options.excludes,
                     "with --recursive: leave out the files and folders that match GLOB (repeatable); a GLOB without "
-                    "'/' is matched against each name, one with '/' against the path under the folder; '*' and "
-                    "'?' stop at '/', '**' does not")
+                    "'/' is matched against each name, one with '/' against the path under the folder, one that "
+                    "ends in '/' against folders only ('old/': every folder named old); '*' and '?' stop at '/', "
+                    "'**' does not, '**/' is any number of folders, none too ('**/old' is old at any depth, the top "
+                    "too); a GLOB that matches nothing is told on stderr")
         ->type_name("GLOB")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);  // one pattern each time: the pages follow
@@ -216,8 +266,13 @@ FoundPages PagesOfArguments(const std::vector<std::string>& arguments, const Pag
                                        RealFolderPath(NativePath(argument)));
             all.errors.insert(all.errors.end(), found.errors.begin(), found.errors.end());
             all.skipped.insert(all.skipped.end(), found.skipped.begin(), found.skipped.end());
+            all.usedExcludes.merge(found.usedExcludes);
         }
     }
+    for (const std::string& glob : options.excludes)
+        if (!all.usedExcludes.contains(glob))
+            all.notes.push_back("--exclude '" + glob + "' matches nothing under the folders searched");
+    KeepEachPageOnce(all);
     if (PagesFoundHook())
         PagesFoundHook()();
     return all;

@@ -50,8 +50,11 @@ bool AddListedPages(std::vector<std::string>& pages, const PageRunOptions& optio
 
 // The pages the arguments name: without --recursive the arguments as given;
 // with it, each folder argument searched (FindPages) and other arguments as
-// given. A folder given without --recursive is an error, one searched
-// without a page found a note. Throws UsageError for an empty --exclude and for --exclude without
+// given. A page is taken once, where it comes first, however often it is
+// named or found (by the place its name leads to, links followed). A folder
+// given without --recursive is an error; one searched without a page found,
+// and an exclude that matches nothing in any folder searched, a note.
+// Throws UsageError for an empty --exclude and for --exclude without
 // --recursive.
 FoundPages PagesOfArguments(const std::vector<std::string>& arguments, const PageRunOptions& options);
 
@@ -60,14 +63,17 @@ FoundPages PagesOfArguments(const std::vector<std::string>& arguments, const Pag
 // another program could meanwhile. Nothing by default.
 void SetPagesFoundHook(std::function<void()> hook);
 
-// Whether the path leads to a folder (links followed).
-bool IsFolder(const std::string& path);
-
 // A folder made full, resolved by the file system as the shell resolves it:
 // "link/.." is the folder above the one the link leads to, never the current
 // folder. A folder that does not exist is left as given (made absolute), for
 // the read or write in it to report.
 std::string RealFolderPath(const std::filesystem::path& folder);
+
+// A folder named by the user made full as FullPaths makes a page's path:
+// the folder above it real, its own name as given, so that a folder that is
+// a link is reached, and referred to from the pages, through the link as
+// named. A name that is "." or ".." is resolved whole (RealFolderPath).
+std::string NamedFolderPath(const std::string& folder);
 
 // Paths made full, so that reports and script references are computed from
 // real folder names, whatever the current folder: the real path of the

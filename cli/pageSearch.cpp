@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <unordered_set>
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 // One element of a glob and the length of its text.
 struct GlobToken {
-    enum Kind { Byte, AnyByte, Run, RunAcrossFolders, Set } kind;
+    enum Kind { Byte, AnyByte, Run, RunAcrossFolders, Folders, Set } kind;
     std::string_view text;  // the byte, or the set between the brackets
     bool negated = false;
 };
@@ -32,6 +33,11 @@ GlobToken NextToken(std::string_view glob, std::size_t& i)
     if (c == '?')
         return {GlobToken::AnyByte, {}};
     if (c == '*') {
+        // "**/" as a whole name is any number of folders, none too: "**/old"
+        // is old at the top as well as below.
+        const bool wholeName = i == 1 || glob[i - 2] == '/';
+        if (wholeName && glob.substr(i).starts_with("*/"))
+            return i += 2, GlobToken{GlobToken::Folders, {}};
         if (i < glob.size() && glob[i] == '*')
             return ++i, GlobToken{GlobToken::RunAcrossFolders, {}};
         return {GlobToken::Run, {}};
@@ -76,11 +82,25 @@ bool TokenTakes(const GlobToken& token, char c)
     }
 }
 
-bool Excluded(std::span<const std::string> excludes, const std::string& relative, const std::string& name)
+// Whether a GLOB of excludes matches the file or folder; one that ends in
+// "/" names folders only, as in .gitignore. Each GLOB that matches goes into
+// used, so that one that matches nothing in the whole run can be told.
+bool Excluded(std::span<const std::string> excludes, const std::string& relative, const std::string& name,
+              bool isFolder, std::set<std::string>& used)
 {
-    return std::ranges::any_of(excludes, [&](const std::string& glob) {
-        return MatchesGlob(glob, glob.find('/') == std::string::npos ? name : relative);
-    });
+    bool excluded = false;
+    for (const std::string& glob : excludes) {
+        std::string_view pattern = glob;
+        const bool foldersOnly = pattern.ends_with('/');
+        if (foldersOnly)
+            pattern.remove_suffix(1);
+        if ((isFolder || !foldersOnly)
+            && MatchesGlob(pattern, pattern.find('/') == std::string_view::npos ? name : relative)) {
+            used.insert(glob);
+            excluded = true;
+        }
+    }
+    return excluded;
 }
 
 using Item = FolderItem;
@@ -156,7 +176,7 @@ private:
     void Look(const FolderVisit& visit, const Item& item)
     {
         std::string relative = visit.relative.empty() ? item.name : visit.relative + '/' + item.name;
-        if (Excluded(excludes_, relative, item.name))
+        if (Excluded(excludes_, relative, item.name, item.kind == Item::Kind::Folder, found_.usedExcludes))
             return;
         const std::string path = PathBytes(NativePath(visit.folder.Path()) / NativePath(item.name));
         if (item.kind == Item::Kind::Unreadable) {
@@ -255,7 +275,13 @@ bool MatchesGlob(std::string_view glob, std::string_view text)
     for (std::size_t g = 0; g < glob.size();) {
         const GlobToken token = NextToken(glob, g);
         std::vector<char> next(text.size() + 1, 0);
-        if (token.kind == GlobToken::Run || token.kind == GlobToken::RunAcrossFolders) {
+        if (token.kind == GlobToken::Folders) {
+            bool before = false;  // the glob read so far matches a shorter start of text
+            for (std::size_t i = 0; i <= text.size(); ++i) {
+                next[i] = reachable[i] || (before && text[i - 1] == '/');
+                before = before || reachable[i];
+            }
+        } else if (token.kind == GlobToken::Run || token.kind == GlobToken::RunAcrossFolders) {
             bool carry = false;
             for (std::size_t i = 0; i <= text.size(); ++i) {
                 carry = reachable[i] || (carry && (token.kind == GlobToken::RunAcrossFolders || text[i - 1] != '/'));

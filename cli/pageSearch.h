@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ struct FoundPages {
     std::vector<std::string> errors;  // messages naming the file and the system's reason
     std::vector<std::string> notes;   // what the user may want to know, such as a folder without pages
     std::vector<SkippedFile> skipped;
+    std::set<std::string> usedExcludes;  // the GLOBs of excludes that matched a file or folder
 };
 
 // The pages under each folder, folder after folder; within one folder in the
@@ -44,13 +46,14 @@ struct FoundPages {
 // be converted under its own name, a link out of the folder (by its real
 // path) or to any other file is passed over. A backup of a page that exists
 // beside it (NAME_backup.EXT, NAME_backupN.EXT) is no page; script files
-// (.js) never match a page pattern. Each folder is searched on its own, as
-// pages given twice are converted twice. A tree of any depth is searched;
+// (.js) never match a page pattern. Each folder is searched on its own: a
+// page found twice is taken once by the run (PagesOfArguments). A tree of any depth is searched;
 // what lies deeper than the system's longest path cannot be read and is an
 // error ("File name too long").
 // A GLOB of excludes without "/" is matched against the name of every file
 // and folder; one with "/" against the path relative to the searched folder
-// ("/" between names). An excluded folder is not searched. The reason given
+// ("/" between names); one that ends in "/" matches folders only, the rest
+// of it as said. An excluded folder is not searched. The reason given
 // for a link to a page of the tree says what the run does to that page:
 // donePages, such as "converted".
 FoundPages FindPages(std::span<const std::string> folders, std::span<const std::string> excludes,
@@ -62,6 +65,7 @@ FoundPages FindPages(std::span<const std::string> folders, std::span<const std::
 void SetFolderReadHook(std::function<void(const std::string& folder)> hook);
 
 // Glob matching: "*" is any run of bytes without "/", "**" any run at all,
+// "**/" at the start or after "/" any number of whole folders, none too,
 // "?" one byte but "/", "[abc]", "[a-z]", "[!abc]" one byte of (or not of) the
 // set, "\" makes the next byte literal. The whole text must match.
 bool MatchesGlob(std::string_view glob, std::string_view text);

@@ -28,12 +28,13 @@ struct RestoreCommandLine {
     RestoreOptions options;
     OptionTable table{"restore",
                       "Puts back each page's newest backup, the one with the highest number (NAME_backup.EXT is "
-                      "number 0, then NAME_backup1.EXT, ...): the page gets the backup's bytes, replaced at once as a "
-                      "whole. Only while the page is still what its conversion made of that backup (the backup with "
-                      "an include and, per block, a call and a noscript copy): a page edited since is left as it is. "
-                      "A backup that is a symbolic link, no regular file, or belongs to neither the page's owner nor "
-                      "you is not used. When a page given by name has no backup, nothing at all is restored; a page "
-                      "found with -r that never had one is passed over. "
+                      "number 0, then NAME_backup1.EXT, ...), each page once however often it is named: the page "
+                      "gets the backup's bytes, replaced at once as a whole. Only while the page is still what its "
+                      "conversion made of that backup (the backup with an include and, per block, a call and a "
+                      "noscript copy): a page edited since is left as it is. A backup that is a symbolic link, no "
+                      "regular file, or belongs to neither the page's owner nor you is not used. When a page given by "
+                      "name has no backup, nothing at all is restored; a page found with -r that never had one is "
+                      "passed over. "
                           + LinksUnderRecursiveText("restored")};
 
     RestoreCommandLine()
@@ -94,13 +95,6 @@ private:
     std::map<fs::path, std::map<std::string, Newest>> folders_;
 };
 
-// The pages each argument stands for; searched: found in a folder with
-// --recursive, where a page without a backup is passed over.
-struct ArgumentPages {
-    FoundPages found;
-    bool searched;
-};
-
 // A page of the run, the identity its folder's search saw, and its newest
 // backup, if it has one.
 struct Restoration {
@@ -148,26 +142,24 @@ std::string DescribeRestoreError(const RestoreOutcome& outcome)
 }
 
 // Every page of the arguments with its backup. A page named as an argument
-// that has no backup is reported, and then no page is restored at all.
-std::optional<std::vector<Restoration>> PlanRestorations(const std::vector<ArgumentPages>& arguments, RunOutput& output)
+// that has no backup is reported, and then no page is restored at all; one
+// found by a search of a folder without a backup is passed over.
+std::optional<std::vector<Restoration>> PlanRestorations(const FoundPages& found, RunOutput& output)
 {
-    bool complete = true;
+    bool complete = output.SearchOutcome(found);
     std::vector<Restoration> plan;
     BackupFinder finder;
     FullPaths fullPath;
-    for (const ArgumentPages& argument : arguments) {
-        complete = output.SearchOutcome(argument.found) && complete;
-        output.SkippedBySearch(argument.found, fullPath);
-        for (std::size_t i = 0; i < argument.found.pages.size(); ++i) {
-            const std::string page = fullPath(argument.found.pages[i]);
-            std::optional<std::string> backup = finder.NewestBackup(page);
-            if (!backup && !argument.searched) {
-                complete = false;
-                output.Error("no backup of " + page + " (" + FileNamePart(BackupCandidate(page, 0)) + ", "
-                             + FileNamePart(BackupCandidate(page, 1)) + ", ...)");
-            }
-            plan.push_back({page, argument.found.identities[i], std::move(backup)});
+    output.SkippedBySearch(found, fullPath);
+    for (std::size_t i = 0; i < found.pages.size(); ++i) {
+        const std::string page = fullPath(found.pages[i]);
+        std::optional<std::string> backup = finder.NewestBackup(page);
+        if (!backup && !found.searchedFolders[i]) {
+            complete = false;
+            output.Error("no backup of " + page + " (" + FileNamePart(BackupCandidate(page, 0)) + ", "
+                         + FileNamePart(BackupCandidate(page, 1)) + ", ...)");
         }
+        plan.push_back({page, found.identities[i], std::move(backup)});
     }
     if (!complete)
         output.Error("nothing was restored");
@@ -236,16 +228,9 @@ int RunRestore(Arguments arguments, Streams streams)
     if (!AddListedPages(commandLine.options.pages, commandLine.options.run, streams.err))
         return SomeFailed;
     const RestoreOptions& options = commandLine.options;
-    std::vector<ArgumentPages> argumentPages;
-    std::vector<std::string> allPages;
-    for (const std::string& argument : options.pages) {
-        argumentPages.push_back(
-            {PagesOfArguments({argument}, options.run), options.run.recursive && IsFolder(argument)});
-        allPages.insert(allPages.end(), argumentPages.back().found.pages.begin(),
-                        argumentPages.back().found.pages.end());
-    }
-    RunOutput output(streams, options.run, allPages);
-    const std::optional<std::vector<Restoration>> plan = PlanRestorations(argumentPages, output);
+    const FoundPages found = PagesOfArguments(options.pages, options.run);
+    RunOutput output(streams, options.run, found.pages);
+    const std::optional<std::vector<Restoration>> plan = PlanRestorations(found, output);
     if (!plan)
         return SomeFailed;
     bool allRestored = true;

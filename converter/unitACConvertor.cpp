@@ -134,9 +134,14 @@ void detail::RefuseScriptOutOfFolder(const std::string& pagePath, const std::str
     if (!searchedFolder)
         return;
     const std::filesystem::path folder = NativePath(*searchedFolder);
-    if (!PathBelow(folder, NativePath(scriptPath)))
-        return;  // a script folder chosen out of the tree is the user's to choose
+    // A script folder chosen out of the tree is the user's to choose, also
+    // one named through a link of the tree: where the folder really is
+    // decides, and the script file itself is judged by where it leads.
     std::error_code error;
+    const std::filesystem::path scriptFolder = std::filesystem::weakly_canonical(NativePath(scriptPath).parent_path(),
+                                                                                 error);
+    if (!PathBelow(folder, error ? NativePath(scriptPath) : scriptFolder))
+        return;
     const std::filesystem::path target = std::filesystem::weakly_canonical(NativePath(scriptTarget), error);
     if (!error && PathBelow(folder, target))
         return;

@@ -449,9 +449,9 @@ std::string PathIn(const PinnedFolder* pinned, const std::string& path);
 void RefuseReplacedPage(const std::string& pagePath, const FileStamp& read, const std::optional<FoundFile>& judged);
 
 // Raises ConvertError, naming the page, when its script file (scriptPath)
-// lies in the folder searched (nothing: no search) but leads out of it
-// (scriptTarget: where its links lead), so that a link put in a site never
-// takes a write elsewhere.
+// lies in the folder searched (nothing: no search), by the real path of its
+// folder, but leads out of it (scriptTarget: where its links lead), so that a
+// link put in a site never takes a write elsewhere.
 void RefuseScriptOutOfFolder(const std::string& pagePath, const std::string& scriptPath,
                              const std::string& scriptTarget, const std::optional<std::string>& searchedFolder);
 

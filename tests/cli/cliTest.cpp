@@ -217,19 +217,57 @@ TEST_F(CliTest, PagesSharingAScriptFileEachAddTheirOwnFunctions)
     EXPECT_LT(script.find("displaySWF_1()"), script.find("displaySWF_2()"));
 }
 
-// The second conversion finds the page converted: nothing left to convert.
-TEST_F(CliTest, SamePageTwiceInOneCallIsLeftAloneTheSecondTime)
+// A page named twice, or named and found by -r too, is one page however it
+// is named: its first entry stays, in a run, a dry run, a diff (which patch
+// can apply: one diff, one function) and a restore alike.
+struct PageNamedTwiceRow : testkit::NamedRow {
+    std::vector<std::string_view> pages;
+};
+
+class CliPageNamedTwice : public CliTest, public ::testing::WithParamInterface<PageNamedTwiceRow> {
+protected:
+    Outcome RunOnThePages(std::vector<std::string_view> arguments)
+    {
+        arguments.insert(arguments.end(), GetParam().pages.begin(), GetParam().pages.end());
+        return Run(arguments);
+    }
+};
+
+TEST_P(CliPageNamedTwice, IsOneEntryInEveryMode)
 {
-    WriteFile(folder / "a.htm", "<head></head><object>1</object>");
-    const Outcome outcome = Run({"convert", "a.htm", "a.htm"});
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_TRUE(outcome.out.ends_with("\n" + folder / "a.htm" + ": no blocks; left unchanged\n")) << outcome.out;
-    const std::string page = ReadFile(folder / "a.htm");
-    const std::string include = "src=\"a.js\"";
-    EXPECT_EQ(page.find(include, page.find(include) + 1), std::string::npos) << "one include: " << page;
-    EXPECT_NE(page.find("displaySWF_1();"), std::string::npos);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.htm", "a.js", "a_backup.htm"}));
+    const std::string original = "<head></head><object>1</object>";
+    fs::create_directory(folder.path() / "site");
+    WriteFile(folder / "site/a.htm", original);
+    fs::create_symlink("site/a.htm", folder / "link.htm");
+    const auto lines = [](const Outcome& outcome) { return std::ranges::count(outcome.out, '\n'); };
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++found;
+        return found;
+    };
+
+    EXPECT_EQ(lines(RunOnThePages({"convert", "--dry-run"})), 1);
+    const Outcome diff = RunOnThePages({"convert", "--diff"});
+    EXPECT_EQ(count(diff.out, "\n+++ b/site/a.htm"), 1) << diff.out;
+    EXPECT_EQ(count(diff.out, "function displaySWF_"), 1) << diff.out;
+    const Outcome converted = RunOnThePages({"convert", "--json"});
+
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(lines(converted), 1) << converted.out;
+    EXPECT_EQ(count(ReadFile(folder / "site/a.htm"), R"(src="a.js")"), 1);
+    EXPECT_EQ(count(ReadFile(folder / "site/a.js"), "function displaySWF_"), 1);
+    const Outcome restored = RunOnThePages({"restore"});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(lines(restored), 1) << restored.out;
+    EXPECT_EQ(ReadFile(folder / "site/a.htm"), original);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliPageNamedTwice,
+                         ::testing::Values(PageNamedTwiceRow{{"ByOneNameTwice"}, {"site/a.htm", "./site/a.htm"}},
+                                           PageNamedTwiceRow{{"ByNameAndBySearch"}, {"site/a.htm", "-r", "site"}},
+                                           PageNamedTwiceRow{{"ByNameAndThroughALink"}, {"site/a.htm", "link.htm"}}),
+                         testkit::RowName<PageNamedTwiceRow>);
 
 // "link/../p.htm" is p.htm beside the folder the link leads to, as for the
 // shell and every other program.
@@ -1220,6 +1258,45 @@ TEST_F(CliTest, RecursiveTakesThePagesOfTheTreeInSortedOrder)
     EXPECT_EQ(ReadFile(folder / "site/draft/d.htm"), FlashPage) << "an excluded folder is not searched";
 }
 
+// A GLOB that ends in "/" names folders (as in .gitignore), "**/" matches at
+// any depth, the top too; one that matches nothing is told, and the run goes
+// on.
+struct ExcludeRow : testkit::NamedRow {
+    std::vector<std::string_view> excludes;
+    std::vector<std::string> pages;
+    std::string err;
+};
+
+class CliExclude : public CliTest, public ::testing::WithParamInterface<ExcludeRow> {};
+
+TEST_P(CliExclude, LeavesOutWhatMatchesAndTellsOfWhatMatchesNothing)
+{
+    for (const char* page : {"site/a.htm", "site/old.htm", "site/old/b.htm", "site/sub/old/c.htm", "site/sub/d.htm"})
+        WriteTreeFile(folder / page, FlashPage);
+    std::vector<std::string_view> arguments{"convert", "--dry-run", "-r"};
+    for (const std::string_view glob : GetParam().excludes)
+        arguments.insert(arguments.end(), {"--exclude", glob});
+    arguments.push_back("site");
+
+    const Outcome outcome = Run(arguments);
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReportedPages(outcome.out, folder / "site"), GetParam().pages);
+    EXPECT_EQ(outcome.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliExclude,
+    ::testing::Values(
+        ExcludeRow{{"FolderAtAnyDepth"}, {"old/"}, {"a.htm", "old.htm", "sub/d.htm"}, ""},
+        ExcludeRow{{"DoubleStarAtTheTopToo"}, {"**/old"}, {"a.htm", "old.htm", "sub/d.htm"}, ""},
+        ExcludeRow{{"DoubleStarBelowAFolder"}, {"sub/**/old"}, {"a.htm", "old/b.htm", "old.htm", "sub/d.htm"}, ""},
+        ExcludeRow{{"FolderGlobMatchingOnlyAFileIsTold"},
+                   {"old", "old.htm/"},
+                   {"a.htm", "old.htm", "sub/d.htm"},
+                   "sorvane-cli: --exclude 'old.htm/' matches nothing under the folders searched\n"}),
+    testkit::RowName<ExcludeRow>);
+
 TEST_F(CliTest, RestoreAfterConvertGivesBackThePagesAndKeepsTheScripts)
 {
     const std::string other = "<p>no movie</p>\r\n<object data='a.swf'>\r\n</object>";
@@ -1840,6 +1917,27 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliScriptLink,
                                            ScriptLinkRow{
                                                {"InAScriptFolderChosenOutside"}, "", {"--script-dir", "o"}, false}),
                          testkit::RowName<ScriptLinkRow>);
+
+// A script folder named through a link is referred to through the link, as
+// named (as a web server serving the site finds it), and written where the
+// link leads: the user chose it.
+TEST_F(CliTest, ScriptFolderNamedThroughALinkIsReferredToAsNamed)
+{
+    WriteTreeFile(folder / "site/a.htm", FlashPage);
+    WriteTreeFile(folder / "site/sub/b.htm", FlashPage);
+    fs::create_directories(folder.path() / "shared/js");
+    fs::create_directory_symlink("../shared/js", folder / "site/js");
+
+    const Outcome outcome = Run({"convert", "--no-backup", "-r", "--script-dir", "site/js", "site"});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(ReadFile(folder / "site/a.htm").find(R"(src="js/a.js")"), std::string::npos)
+        << ReadFile(folder / "site/a.htm");
+    EXPECT_NE(ReadFile(folder / "site/sub/b.htm").find(R"(src="../js/b.js")"), std::string::npos);
+    EXPECT_EQ(MovieShownBy(folder / "site/a.htm", folder / "shared/js/a.js"), "<object>1</object>");
+    EXPECT_EQ(MovieShownBy(folder / "site/sub/b.htm", folder / "shared/js/b.js"), "<object>1</object>");
+    EXPECT_TRUE(fs::is_symlink(folder / "site/js"));
+}
 
 // A page with no block to convert gets nothing: no include, no script file,
 // no backup. So a second run over a converted site writes nothing at all.
