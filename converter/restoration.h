@@ -35,7 +35,10 @@ struct ConversionFound {
 // line right after it, when there is one), and each block of the backup
 // that a conversion replaces called by a function and kept in a noscript
 // element, all else byte for byte the same. Function numbers and the
-// include's address may be any. Nothing when it is not.
+// include's address may be any. A block inside a comment that the backup
+// holds as a conversion replaced it may also have been replaced once more, as
+// conversions did before such blocks were known (each such page is undone one
+// conversion at a time). Nothing when it is not.
 std::optional<ConversionFound> FindConversion(std::string_view pageText, std::string_view backupText);
 
 // The path a URL attribute value stands for: EscapeUrlAttribute undone

@@ -1293,6 +1293,36 @@ TEST_F(CliTest, RestoreRecursivePassesOverPagesWithoutBackupAndCleansUp)
                              + site + "/sub/b.htm: no backup; left as it is\n");
 }
 
+// Old pages wrote a movie for Internet Explorer in a conditional comment:
+// the tool knows its own work there too, so converting again changes nothing
+// and one restore gives the page back as it was.
+TEST_F(CliTest, ConvertingAgainLeavesBlocksConvertedInCommentsAndRestoreGivesTheOriginal)
+{
+    const std::string page =
+        "<html>\r\n<head>\r\n</head>\r\n<body>\r\n<!--[if IE]><object classid=\"clsid:D27\">"
+        "<param name=\"movie\" value=\"m.swf\"></object><![endif]-->\r\n"
+        "<!--[if !IE]>--><object data=\"m.swf\"></object><!--<![endif]-->\r\n</body>\r\n</html>\r\n";
+    WriteTreeFile(folder / "site/p.htm", page);
+    ASSERT_EQ(Run({"convert", "-r", "site"}).status, 0);
+    const std::string converted = ReadFile(folder / "site/p.htm");
+    const std::string script = ReadFile(folder / "site/p.js");
+    ASSERT_NE(converted, page);
+
+    for (int run = 2; run <= 3; ++run) {
+        const Outcome again = Run({"convert", "-r", "site"});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, (folder / "site/p.htm") + ": no blocks; left unchanged\n") << "run " << run;
+        EXPECT_EQ(ReadFile(folder / "site/p.htm"), converted) << "run " << run;
+    }
+    EXPECT_EQ(ReadFile(folder / "site/p.js"), script);
+    EXPECT_EQ(NamesIn(folder / "site"), (std::vector<std::string>{"p.htm", "p.js", "p_backup.htm"}));
+
+    const Outcome restored = Run({"restore", "-r", "--clean", "site"});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(ReadFile(folder / "site/p.htm"), page);
+    EXPECT_EQ(NamesIn(folder / "site"), std::vector<std::string>{"p.htm"});
+}
+
 // A restore killed at any moment leaves each page whole, old or new, and no
 // file of its own behind: at most, when the kill comes in the very moment
 // between naming a page's new file and its rename, that hidden name, which

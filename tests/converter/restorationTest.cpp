@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionRow{{"AsConverted"}, TwoBlocks, "p.js", {}, Unchanged, "p.js"},
         ConversionRow{{"WithoutBlocks"}, "<p>plain</p>", "p.js", {}, Unchanged, "p.js"},
         ConversionRow{{"BlockBeforeTheHeadEnds"}, "<head><object>m</object></head>", "p.js", {}, Unchanged, "p.js"},
+        ConversionRow{{"BlockInAComment"},
+                      "<head></head><!--[if IE]><object>a</object><![endif]--><object>b</object>",
+                      "p.js",
+                      {},
+                      Unchanged,
+                      "p.js"},
         ConversionRow{{"WithAPlayerLine"}, TwoBlocks, "p.js", "https://example.org/ruffle.js", Unchanged, "p.js"},
         ConversionRow{{"LfPageWithAPlayerLine"},
                       "<head></head>\n<object>m</object>\n",
@@ -134,6 +140,27 @@ TEST(Restoration, SecondConversionIsKnownByTheSecondBackup)
 
     EXPECT_EQ(FindConversion(ReadFile(page), ReadFile(second)), (ConversionFound{"p.js", {2}}));
     EXPECT_EQ(FindConversion(ReadFile(page), ReadFile(first)), std::nullopt);
+}
+
+// Conversions before blocks converted inside comments were known replaced
+// such a block again on every run, nesting a call and a noscript element
+// in the last: that page is known by the backup of its last conversion, so
+// each restore undoes one of them.
+TEST(Restoration, KnowsABlockInACommentConvertedAgainAsConversionsDidBefore)
+{
+    const auto call = [](int n, const std::string& block) {
+        return "<script language=\"JavaScript\"> displaySWF_" + std::to_string(n) + "(); </script>\r\n<noscript>\r\n"
+               + block + "\r\n</noscript>";
+    };
+    const std::string include = "\r\n<script language=\"JavaScript\" src=\"p.js\"></script>\r\n";
+    const std::string block = "<object>a</object>";
+    const std::string once = "<head></head><!--[if IE]>" + call(1, block) + "<![endif]-->";
+    const std::string twice = "<head>" + include + "</head><!--[if IE]>" + call(1, call(2, block)) + "<![endif]-->";
+
+    EXPECT_EQ(FindConversion(twice, once), (ConversionFound{"p.js", {2}}));
+    EXPECT_EQ(FindConversion(twice + " ", once), std::nullopt);
+    ConversionRun run;
+    EXPECT_EQ(RewriteBlocks(run, once), once) << "a conversion now leaves it";
 }
 
 TEST(Restoration, ScriptsWrittenByConversionsAloneAreKnown)
