@@ -33,7 +33,8 @@ struct RestoreCommandLine {
                       "an include and, per block, a call and a noscript copy): a page edited since is left as it is. "
                       "A backup that is a symbolic link, no regular file, or belongs to neither the page's owner nor "
                       "you is not used. When a page given by name has no backup, nothing at all is restored; a page "
-                      "found with -r that never had one is passed over. "
+                      "found with -r that never had one is passed over. A folder that -r cannot read is reported "
+                      "and the pages found elsewhere are restored, with exit status 1. "
                           + LinksUnderRecursiveText("restored")};
 
     RestoreCommandLine()
@@ -148,15 +149,23 @@ std::string DescribeRestoreError(const RestoreOutcome& outcome)
 }
 
 // Every page of the arguments with its backup. A page named as an argument
-// that has no backup is reported, and then no page is restored at all.
-std::optional<std::vector<Restoration>> PlanRestorations(const std::vector<ArgumentPages>& arguments, RunOutput& output)
+// that has no backup, or a folder named without -r, is reported, and then no
+// page is restored at all. A folder that -r could not search (or a folder
+// under it) is reported and the pages found are restored: searchComplete
+// becomes false.
+std::optional<std::vector<Restoration>> PlanRestorations(const std::vector<ArgumentPages>& arguments, RunOutput& output,
+                                                         bool& searchComplete)
 {
     bool complete = true;
     std::vector<Restoration> plan;
     BackupFinder finder;
     FullPaths fullPath;
     for (const ArgumentPages& argument : arguments) {
-        complete = output.SearchOutcome(argument.found) && complete;
+        const bool searchedWhole = output.SearchOutcome(argument.found);
+        if (argument.searched)
+            searchComplete = searchComplete && searchedWhole;
+        else
+            complete = complete && searchedWhole;
         output.SkippedBySearch(argument.found, fullPath);
         for (std::size_t i = 0; i < argument.found.pages.size(); ++i) {
             const std::string page = fullPath(argument.found.pages[i]);
@@ -207,8 +216,10 @@ void ReportRemoved(RunOutput& output, const std::string& path)
 }
 
 // Removes the backups that were used and the script files that only the
-// conversions of the restored pages needed.
-void Clean(RunOutput& output, const Leftovers& leftovers, const std::vector<Restoration>& plan)
+// conversions of the restored pages needed. A folder that could not be
+// searched may hold pages that load a script file: then every script file
+// stays.
+void Clean(RunOutput& output, const Leftovers& leftovers, const std::vector<Restoration>& plan, bool searchComplete)
 {
     for (const std::string& backup : leftovers.backups) {
         std::error_code error;
@@ -216,6 +227,11 @@ void Clean(RunOutput& output, const Leftovers& leftovers, const std::vector<Rest
             ReportRemoved(output, backup);
         else if (error)
             output.Error("cannot remove " + backup + ": " + error.message());
+    }
+    if (!searchComplete) {
+        if (!leftovers.scripts.empty())
+            output.Error("script files are kept: a folder could not be searched, and its pages may load them");
+        return;
     }
     for (const std::string& script : RemoveUnusedScripts(leftovers.scripts, PagesLeft(plan, leftovers.folders)))
         ReportRemoved(output, script);
@@ -245,7 +261,8 @@ int RunRestore(Arguments arguments, Streams streams)
                         argumentPages.back().found.pages.end());
     }
     RunOutput output(streams, options.run, allPages);
-    const std::optional<std::vector<Restoration>> plan = PlanRestorations(argumentPages, output);
+    bool searchComplete = true;
+    const std::optional<std::vector<Restoration>> plan = PlanRestorations(argumentPages, output, searchComplete);
     if (!plan)
         return SomeFailed;
     bool allRestored = true;
@@ -278,8 +295,8 @@ int RunRestore(Arguments arguments, Streams streams)
     }
     batch.Finish();
     if (options.clean)
-        Clean(output, leftovers, *plan);
-    return allRestored ? Success : SomeFailed;
+        Clean(output, leftovers, *plan, searchComplete);
+    return allRestored && searchComplete ? Success : SomeFailed;
 }
 
 }  // namespace sorvane::cli

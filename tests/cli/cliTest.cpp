@@ -1221,14 +1221,46 @@ TEST_F(CliTest, RestoreTellsFolderAndWriteErrorsWithTheirReasons)
     fs::permissions(folder / "site/ro", fs::perms::owner_all);
 
     const std::string folderError = "cannot read folder site/locked: Permission denied";
-    EXPECT_EQ(search.status, 1);
-    EXPECT_EQ(search.out,
-              "{\"path\":null,\"blocks\":null,\"script\":null,\"backup\":null,\"error\":\"" + folderError + "\"}\n");
-    EXPECT_EQ(search.err, "sorvane-cli: " + folderError + "\nsorvane-cli: nothing was restored\n");
     const std::string writeError = "Cannot create file " + (folder / "site/ro/p.htm") + ": Permission denied";
+    EXPECT_EQ(search.status, 1);
+    EXPECT_TRUE(search.out.starts_with("{\"path\":null,\"blocks\":null,\"script\":null,\"backup\":null,\"error\":\""
+                                       + folderError + "\"}\n"))
+        << search.out;
+    EXPECT_NE(search.out.find("\"error\":\"" + writeError + "\""), std::string::npos) << search.out;
+    EXPECT_EQ(search.err, "sorvane-cli: " + folderError + "\nsorvane-cli: " + writeError + "\n");
     EXPECT_EQ(write.status, 1);
     EXPECT_NE(write.out.find("\"error\":\"" + writeError + "\""), std::string::npos) << write.out;
     EXPECT_EQ(write.err, "sorvane-cli: " + writeError + "\n");
+}
+
+// A folder that cannot be read keeps none of the other pages from being
+// restored: it is told with the system's reason, the run fails, and --clean
+// keeps the script files, which a page in that folder may load.
+TEST_F(CliTest, RestoreRecursiveRestoresWhatItReachesPastAFolderItCannotRead)
+{
+    WriteTreeFile(folder / "site/a.htm", FlashPage);
+    WriteTreeFile(folder / "site/locked/p.htm", FlashPage);
+    WriteTreeFile(folder / "site/z/q.htm", FlashPage);
+    ASSERT_EQ(Run({"convert", "-r", "site"}).status, 0);
+    const std::string locked = ReadFile(folder / "site/locked/p.htm");
+    fs::permissions(folder / "site/locked", fs::perms::none);
+    const auto [program, all] = AsPlainUser({"restore", "-r", "--clean", "site"});
+    const int status = testkit::RunProgram(program, all, folder.path(), output / "out", output / "err");
+    fs::permissions(folder / "site/locked", fs::perms::owner_all);
+
+    EXPECT_EQ(status, 1);
+    const std::string site = folder / "site";
+    EXPECT_EQ(ReadFile(output / "out"), site + "/a.htm: restored from " + site + "/a_backup.htm\n" + site
+                                            + "/z/q.htm: restored from " + site + "/z/q_backup.htm\nremoved " + site
+                                            + "/a_backup.htm\nremoved " + site + "/z/q_backup.htm\n");
+    EXPECT_EQ(ReadFile(output / "err"),
+              "sorvane-cli: cannot read folder site/locked: Permission denied\n"
+              "sorvane-cli: script files are kept: a folder could not be searched, and its pages may load them\n");
+    EXPECT_EQ(ReadFile(folder / "site/a.htm"), FlashPage);
+    EXPECT_EQ(ReadFile(folder / "site/z/q.htm"), FlashPage);
+    EXPECT_EQ(ReadFile(folder / "site/locked/p.htm"), locked);
+    EXPECT_EQ(NamesIn(folder / "site"), (std::vector<std::string>{"a.htm", "a.js", "locked", "z"}));
+    EXPECT_EQ(NamesIn(folder / "site/z"), (std::vector<std::string>{"q.htm", "q.js"}));
 }
 
 TEST_F(CliTest, RestoreKeepsLaterEditsUnlessForced)
