@@ -576,6 +576,34 @@ private:
 
 using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
 
+// Whether a path is one that RelativePath writes: no "." folder, ".." only
+// before every other folder, no empty name but the leading ones of a full
+// path.
+bool IsPathAsRelativePathWrites(std::string_view path)
+{
+    const std::string_view separators = NativePathStyle == PathStyle::Windows ? "/\\" : "/";
+    bool named = false;  // a name other than ".." came before
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(path.find_first_of(separators, start), path.size());
+        const std::string_view name = path.substr(start, end - start);
+        if (name == "." || (name == ".." && named) || (name.empty() && (named || end == path.size())))
+            return false;
+        named = named || (!name.empty() && name != "..");
+        if (end == path.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+// Whether the src of an include is written as a conversion writes the
+// address of its script file: EscapeUrlAttribute of a path RelativePath
+// wrote. Any other spelling of it, even of the same file, was written since.
+bool IsIncludeAddress(std::string_view source)
+{
+    const std::string path = PathOfUrlAttribute(source);
+    return EscapeUrlAttribute(path) == source && IsPathAsRelativePathWrites(path);
+}
+
 // Whether page is backup with the include at includeAt (followed by a
 // player line when withPlayer) and each block replaced as ReplaceBlock does,
 // their lines ended with lineEnd; what the conversion wrote then.
@@ -586,7 +614,7 @@ std::optional<ConversionFound> MatchConversion(std::string_view page, std::strin
     if (!reader.Take(backup.substr(0, includeAt)) || !reader.Take(lineEnd))
         return std::nullopt;
     const std::optional<std::string_view> source = reader.TakeSourceLine(IncludeStart, lineEnd);
-    if (!source || (withPlayer && !reader.TakeSourceLine(PlayerLineStart, lineEnd)))
+    if (!source || !IsIncludeAddress(*source) || (withPlayer && !reader.TakeSourceLine(PlayerLineStart, lineEnd)))
         return std::nullopt;
     ConversionFound found{PathOfUrlAttribute(*source), {}};
     std::size_t copied = includeAt;

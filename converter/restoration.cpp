@@ -53,11 +53,29 @@ void RemoveQuietly(const std::string& path) noexcept
 
 }  // namespace
 
-PageEditedError::PageEditedError(const std::string& pagePath, const std::string& backupPath)
-    : ConvertError(pagePath + " is not what its conversion made of " + backupPath
-                   + ": it was changed since, and restoring would lose that; it is left as it is"),
+PageEditedError::PageEditedError(const std::string& pagePath, const std::string& backupPath, const std::string& why)
+    : ConvertError(pagePath + " is not what its conversion made of " + backupPath + ": "
+                   + (why.empty() ? "it was changed since" : why)
+                   + ", and restoring would lose that; it is left as it is"),
       pagePath_(pagePath)
 {}
+
+bool ScriptDefines(const std::string& scriptPath, std::span<const int> functions)
+{
+    try {
+        const detail::FileBytes script(scriptPath);
+        const std::string_view text = script.view();
+        return std::ranges::all_of(functions, [&](int number) {
+            const std::string line = "function displaySWF_" + std::to_string(number) + "() { document.write('";
+            for (std::size_t at = text.find(line); at != std::string_view::npos; at = text.find(line, at + 1))
+                if (at == 0 || text[at - 1] == '\n')
+                    return true;
+            return false;
+        });
+    } catch (const FileError&) {
+        return false;
+    }
+}
 
 struct RestoreBatch::Pending {
     explicit Pending(RestoreOutcome start) : outcome(std::move(start)) {}
@@ -140,11 +158,21 @@ void RestoreBatch::Prepare(Pending& page, const RestoreRequest& request)
         page.outcome.alreadyRestored = true;
         return;
     }
-    if (std::optional<ConversionFound> conversion = FindConversion(current.view(), backup)) {
+    std::optional<ConversionFound> conversion = FindConversion(current.view(), backup);
+    std::string why;
+    // The include must name the script file the conversion wrote the
+    // page's functions into: one that names another file was edited.
+    if (conversion && !ScriptDefines(FolderPart(pagePath) + conversion->scriptPath, conversion->functions)) {
+        why = "its include names " + conversion->scriptPath
+              + ", which cannot be read or does not define every function the page calls: the include (or that "
+                "file) was changed since";
+        conversion.reset();
+    }
+    if (conversion) {
         page.outcome.scriptPath = FolderPart(pagePath) + conversion->scriptPath;
         page.outcome.functions = std::move(conversion->functions);
     } else if (!request.keepEdits) {
-        throw PageEditedError(pagePath, page.outcome.backupPath);
+        throw PageEditedError(pagePath, page.outcome.backupPath, why);
     } else {
         const detail::Backup kept = detail::WriteBackup(
             pagePath, {current.Stamp(), [&current] { return current.view(); }}, page.pageTarget, true,

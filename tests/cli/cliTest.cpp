@@ -1291,6 +1291,35 @@ TEST_F(CliTest, RestoreKeepsLaterEditsUnlessForced)
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"p.htm", "p.js", "p_backup.htm", "p_edited.htm"}));
 }
 
+// An include changed to name another script file is an edit like any
+// other: restore leaves the page, and --force keeps it first.
+TEST_F(CliTest, RestoreKeepsAPageWhoseIncludeNamesAnotherScript)
+{
+    WriteFile(folder / "p.htm", FlashPage);
+    ASSERT_EQ(Run({"convert", "p.htm"}).status, 0);
+    WriteFile(folder / "site.js", "function displaySWF_1() { showMine(); }\n");
+    std::string edited = ReadFile(folder / "p.htm");
+    edited.replace(edited.find("src=\"p.js\""), 10, "src=\"site.js\"");
+    WriteFile(folder / "p.htm", edited);
+    const std::string page = folder / "p.htm", backup = folder / "p_backup.htm";
+
+    const Outcome refused = Run({"restore", "p.htm"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "sorvane-cli: " + page + " is not what its conversion made of " + backup
+                               + ": its include names site.js, which cannot be read or does not define every "
+                                 "function the page calls: the include (or that file) was changed since, and "
+                                 "restoring would lose that; it is left as it is (with --force it is kept as "
+                                 "p_edited.htm or the next free such name first)\n");
+    EXPECT_EQ(ReadFile(page), edited);
+
+    const Outcome forced = Run({"restore", "--force", "--clean", "p.htm"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(ReadFile(page), FlashPage);
+    EXPECT_EQ(ReadFile(folder / "p_edited.htm"), edited);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"p.htm", "p.js", "p_edited.htm", "site.js"}))
+        << "a kept page's scripts stay";
+}
+
 // restore -r undoes convert -r where there is something to undo, and
 // --clean takes away what only the conversion needed; a script file that a
 // page not restored still calls stays, as does one the user wrote.

@@ -98,6 +98,26 @@ INSTANTIATE_TEST_SUITE_P(
                           return page.erase(call, page.find("<noscript>", call) - call);
                       },
                       std::nullopt},
+        // The include's address is written as a conversion writes it, or
+        // it was edited: even another spelling of the same file is an edit.
+        ConversionRow{{"IncludeAddressSpelledAnotherWay"},
+                      TwoBlocks,
+                      "p.js",
+                      {},
+                      [](std::string page) { return page.replace(page.find("src=\"p.js\""), 10, "src=\"./p.js\""); },
+                      std::nullopt},
+        ConversionRow{{"IncludeAddressGivenAQuery"},
+                      TwoBlocks,
+                      "p.js",
+                      {},
+                      [](std::string page) { return page.replace(page.find("p.js\""), 5, "p.js?v=2\""); },
+                      std::nullopt},
+        ConversionRow{{"IncludeAddressThroughAnotherFolder"},
+                      TwoBlocks,
+                      "js/p.js",
+                      {},
+                      [](std::string page) { return page.replace(page.find("js/p.js"), 7, "js/../js/p.js"); },
+                      std::nullopt},
         ConversionRow{{"IncludeTakenOut"},
                       TwoBlocks,
                       "p.js",
@@ -161,6 +181,23 @@ TEST(Restoration, KnowsABlockInACommentConvertedAgainAsConversionsDidBefore)
     EXPECT_EQ(FindConversion(twice + " ", once), std::nullopt);
     ConversionRun run;
     EXPECT_EQ(RewriteBlocks(run, once), once) << "a conversion now leaves it";
+}
+
+// The file a page's include names must define the functions the page
+// calls, as a conversion wrote them; one named since does not.
+TEST(Restoration, ScriptDefinesTheFunctionsAsAConversionWritesThem)
+{
+    ConversionRun run;
+    testkit::TempFolder folder;
+    WriteFile(folder / "p.htm", "<object>1</object><object>2</object>");
+    ConvertPage(run, {.pagePath = folder / "p.htm", .scriptPath = folder / "p.js", .backup = false});
+    WriteFile(folder / "own.js", "// displaySWF_1() and displaySWF_2() are called\nfunction displaySWF_1() { }\n");
+
+    EXPECT_TRUE(ScriptDefines(folder / "p.js", std::vector{1, 2}));
+    EXPECT_TRUE(ScriptDefines(folder / "p.js", std::vector<int>{}));
+    EXPECT_FALSE(ScriptDefines(folder / "p.js", std::vector{1, 3}));
+    EXPECT_FALSE(ScriptDefines(folder / "own.js", std::vector{1}));
+    EXPECT_FALSE(ScriptDefines(folder / "gone.js", std::vector<int>{}));
 }
 
 TEST(Restoration, ScriptsWrittenByConversionsAloneAreKnown)
