@@ -45,7 +45,9 @@ struct RestoreCommandLine {
                      "restore an edited page too, after keeping it as NAME_edited.EXT (or NAME_editedN.EXT)");
         add.add_flag("--clean", options.clean,
                      "then remove the backups used, and the script files of the restored pages that hold only "
-                     "converted functions and that no page of the run or of their folders loads any more");
+                     "converted functions and that no page of the run or of their folders loads any more; also "
+                     "for pages an earlier restore put back, with the script beside each that holds just its "
+                     "functions");
         options.run.verb = "restore";
         options.run.done = "restored";
         CLI::Option* filesFrom = AddPageChoiceOptions(add, options.run);
@@ -210,6 +212,17 @@ std::vector<std::string> PagesLeft(const std::vector<Restoration>& plan, const s
     return {pages.begin(), pages.end()};
 }
 
+// The script file that the conversion of a page restored before wrote
+// beside it (ScriptOfRestoredPage), if it is there still.
+std::optional<ConversionFound> LeftScriptOf(const std::string& page)
+{
+    try {
+        return ScriptOfRestoredPage(page, LoadTextFile(page));
+    } catch (const ConvertError&) {
+        return std::nullopt;  // one that cannot be read now keeps its script
+    }
+}
+
 void ReportRemoved(RunOutput& output, const std::string& path)
 {
     output.JsonLine({{"removed", path}});
@@ -277,11 +290,21 @@ int RunRestore(Arguments arguments, Streams streams)
             return;
         leftovers.backups.push_back(outcome.backupPath);
         leftovers.folders.insert(FolderPart(outcome.pagePath));
-        if (!outcome.scriptPath.empty()) {
+        std::string scriptPath = outcome.scriptPath;
+        std::vector<int> functions = outcome.functions;
+        if (options.clean && outcome.alreadyRestored) {
+            // Restored by an earlier run that left its script file: the
+            // page names it no more, but the script beside it may be its.
+            if (std::optional<ConversionFound> left = LeftScriptOf(outcome.pagePath)) {
+                scriptPath = std::move(left->scriptPath);
+                functions = std::move(left->functions);
+            }
+        }
+        if (!scriptPath.empty()) {
             // The page's folder is a real one (FullPaths): its ".." is the
             // folder above it.
-            const std::string script = PathBytes(NativePath(outcome.scriptPath).lexically_normal());
-            leftovers.scripts[script].insert(outcome.functions.begin(), outcome.functions.end());
+            const std::string script = PathBytes(NativePath(scriptPath).lexically_normal());
+            leftovers.scripts[script].insert(functions.begin(), functions.end());
             leftovers.folders.insert(FolderPart(script));
         }
     });

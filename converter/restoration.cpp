@@ -45,6 +45,21 @@ std::string LoadBackup(const std::string& backupPath, const std::string& backupP
     return text;
 }
 
+// The lines of a text without their line ends (LF or CR LF).
+std::vector<std::string_view> LinesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 void RemoveQuietly(const std::string& path) noexcept
 {
     std::error_code error;
@@ -75,6 +90,39 @@ bool ScriptDefines(const std::string& scriptPath, std::span<const int> functions
     } catch (const FileError&) {
         return false;
     }
+}
+
+std::optional<ConversionFound> ScriptOfRestoredPage(const std::string& pagePath, std::string_view pageText)
+{
+    const std::string scriptPath = ScriptPathFor(pagePath);
+    std::string script;
+    try {
+        script = detail::FileBytes(scriptPath).view();
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    std::vector<int> numbers = detail::FunctionNumbers(script);
+    std::ranges::sort(numbers);
+    if (numbers.empty() || !IsConversionScript(script))
+        return std::nullopt;
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        if (numbers[i] != numbers[0] + static_cast<int>(i))
+            return std::nullopt;
+    // The function lines a conversion of the page makes, numbered as the
+    // script's.
+    ConversionRun run;
+    run.blockCounter = numbers[0] - 1;
+    detail::StringSink page, lines;
+    const int blocks = detail::RewritePage(run, pageText, std::nullopt, {}, detail::PageLineEnd(pageText), page,
+                                           &lines);
+    if (blocks != static_cast<int>(numbers.size()))
+        return std::nullopt;
+    const std::vector<std::string_view> scriptLines = LinesOf(script);
+    const std::set<std::string_view> written(scriptLines.begin(), scriptLines.end());
+    for (const std::string_view line : LinesOf(lines.text))
+        if (!line.empty() && !written.contains(line))
+            return std::nullopt;
+    return ConversionFound{scriptPath, std::move(numbers)};
 }
 
 struct RestoreBatch::Pending {

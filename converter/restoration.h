@@ -57,6 +57,16 @@ bool IsConversionScript(std::string_view scriptText);
 // "function displaySWF_<n>() { document.write('".
 bool ScriptDefines(const std::string& scriptPath, std::span<const int> functions);
 
+// The script file that a conversion of a page wrote, found again once the
+// page has its backup's bytes (restored before, its include gone): the
+// page's ScriptPathFor beside it, when that holds nothing but what
+// conversions write (IsConversionScript) and its functions are exactly those
+// that a conversion of pageText makes, one for each block, numbered on from
+// the first, each line as the conversion writes it. Then the script's path
+// and its functions; nothing otherwise (a script in another folder is not
+// looked for, one shared with another page's functions is not this page's).
+std::optional<ConversionFound> ScriptOfRestoredPage(const std::string& pagePath, std::string_view pageText);
+
 // Script files and the functions of theirs that restored pages called.
 using ScriptUses = std::map<std::string, std::set<int>>;
 

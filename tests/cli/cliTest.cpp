@@ -1384,6 +1384,39 @@ TEST_F(CliTest, ConvertingAgainLeavesBlocksConvertedInCommentsAndRestoreGivesThe
     EXPECT_EQ(NamesIn(folder / "site"), std::vector<std::string>{"p.htm"});
 }
 
+// restore --clean after a restore without it cleans what that restore
+// left: the backups, and the script files that only the conversions of those
+// pages wrote and nothing loads any more; a script that holds more stays.
+TEST_F(CliTest, RestoreCleanAfterARestoreRemovesTheScriptsItLeft)
+{
+    WriteTreeFile(folder / "site/a.htm", FlashPage);
+    WriteTreeFile(folder / "site/sub/b.htm", "<head></head><object>b</object>\n");
+    WriteTreeFile(folder / "site/c.htm", "<object>c</object>");
+    WriteTreeFile(folder / "site/d.htm", "<object>d</object>");
+    ASSERT_EQ(Run({"convert", "-r", "site"}).status, 0);
+    WriteFile(folder / "site/c.js", ReadFile(folder / "site/c.js") + "var mine = 1;\r\n");
+    ASSERT_EQ(Run({"restore", "-r", "site"}).status, 0);
+    WriteFile(folder / "site/e.htm", "<script src=\"d.js\"></script>");
+
+    const Outcome outcome = Run({"restore", "-r", "--clean", "site"});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string site = folder / "site";
+    const auto already = [&](const std::string& page, const std::string& backup) {
+        return site + page + ": has the bytes of " + site + backup + " already; left as it is\n";
+    };
+    EXPECT_EQ(outcome.out, already("/a.htm", "/a_backup.htm") + already("/c.htm", "/c_backup.htm")
+                               + already("/d.htm", "/d_backup.htm") + site + "/e.htm: no backup; left as it is\n"
+                               + already("/sub/b.htm", "/sub/b_backup.htm") + "removed " + site
+                               + "/a_backup.htm\nremoved " + site + "/c_backup.htm\nremoved " + site
+                               + "/d_backup.htm\nremoved " + site + "/sub/b_backup.htm\nremoved " + site
+                               + "/a.js\nremoved " + site + "/sub/b.js\n");
+    EXPECT_EQ(NamesIn(folder / "site"),
+              (std::vector<std::string>{"a.htm", "c.htm", "c.js", "d.htm", "d.js", "e.htm", "sub"}));
+    EXPECT_EQ(NamesIn(folder / "site/sub"), std::vector<std::string>{"b.htm"});
+    EXPECT_EQ(ReadFile(folder / "site/a.htm"), FlashPage);
+}
+
 // A restore killed at any moment leaves each page whole, old or new, and no
 // file of its own behind: at most, when the kill comes in the very moment
 // between naming a page's new file and its rename, that hidden name, which

@@ -200,6 +200,34 @@ TEST(Restoration, ScriptDefinesTheFunctionsAsAConversionWritesThem)
     EXPECT_FALSE(ScriptDefines(folder / "gone.js", std::vector<int>{}));
 }
 
+// A page restored before names its script no more: the script beside it
+// is known as its conversion's only while it holds just the functions that
+// a conversion of the page makes.
+TEST(Restoration, ScriptOfARestoredPageIsKnownByItsFunctions)
+{
+    ConversionRun run, otherRun;
+    run.blockCounter = 4;
+    testkit::TempFolder folder;
+    const std::string page = folder / "p.htm", script = folder / "p.js";
+    const std::string original = "<head></head><object>1</object><!--[if IE]><object>'2'</object><![endif]-->";
+    WriteFile(folder / "other.htm", "<object>other</object>");
+    ConvertPage(otherRun, {.pagePath = folder / "other.htm", .scriptPath = folder / "other.js", .backup = false});
+    WriteFile(page, original);
+    ConvertPage(run, {.pagePath = page, .scriptPath = script, .backup = false});
+    const std::string written = ReadFile(script);
+
+    EXPECT_EQ(ScriptOfRestoredPage(page, original), (ConversionFound{script, {5, 6}}));
+    EXPECT_EQ(ScriptOfRestoredPage(page, "<object>1</object><object>2</object>"), std::nullopt)
+        << "another page's functions";
+    EXPECT_EQ(ScriptOfRestoredPage(page, "<object>1</object>"), std::nullopt) << "a function of another page";
+    WriteFile(script, written + "var mine = 1;\r\n");
+    EXPECT_EQ(ScriptOfRestoredPage(page, original), std::nullopt) << "script code of someone else";
+    WriteFile(script, written + ReadFile(folder / "other.js"));
+    EXPECT_EQ(ScriptOfRestoredPage(page, original), std::nullopt) << "shared with another page";
+    std::filesystem::remove(script);
+    EXPECT_EQ(ScriptOfRestoredPage(page, original), std::nullopt);
+}
+
 TEST(Restoration, ScriptsWrittenByConversionsAloneAreKnown)
 {
     ConversionRun run;
