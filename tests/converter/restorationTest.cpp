@@ -116,7 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TwoBlocks,
                       "js/p.js",
                       {},
-                      [](std::string page) { return page.replace(page.find("js/p.js"), 7, "js/../js/p.js"); },
+                      [](std::string page) {
+                          const std::string sep = NativePathStyle == PathStyle::Windows ? "\\" : "/";
+                          return page.replace(page.find("js" + sep + "p.js"), 7,
+                                              "js" + sep + ".." + sep + "js" + sep + "p.js");
+                      },
                       std::nullopt},
         ConversionRow{{"IncludeTakenOut"},
                       TwoBlocks,
