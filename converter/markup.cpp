@@ -203,7 +203,7 @@ std::size_t BlockEnd(std::string_view text, const MarkupToken& open)
 class BlockScan {
 public:
     // Whether blocks that a conversion replaced inside comments are known
-    // as such; conversions before they were counted them as blocks again.
+    // as such, or counted as blocks again, as conversions did before.
     enum class InComments { KnowOwnWork, CountEveryBlock };
 
     // pageEnds: the text runs to the page's end (else more of the page
