@@ -30,11 +30,12 @@ struct RestoreCommandLine {
                       "Puts back each page's newest backup, the one with the highest number (NAME_backup.EXT is "
                       "number 0, then NAME_backup1.EXT, ...), each page once however often it is named: the page "
                       "gets the backup's bytes, replaced at once as a whole. Only while the page is still what its "
-                      "conversion made of that backup (the backup with an include and, per block, a call and a "
-                      "noscript copy): a page edited since is left as it is. A backup that is a symbolic link, no "
-                      "regular file, or belongs to neither the page's owner nor you is not used. When a page given by "
-                      "name has no backup, nothing at all is restored; a page found with -r that never had one is "
-                      "passed over. "
+                      "conversion made of that backup (the backup with an include of the script file that defines "
+                      "its functions and, per block, a call and a noscript copy): a page edited since is left as it "
+                      "is. A backup that is a symbolic link, no regular file, or belongs to neither the page's owner "
+                      "nor you is not used. When a page given by name has no backup, nothing at all is restored; a "
+                      "page found with -r that never had one is passed over. A folder that -r cannot read is "
+                      "reported and the pages found elsewhere are restored, with exit status 1. "
                           + LinksUnderRecursiveText("restored")};
 
     RestoreCommandLine()
@@ -44,7 +45,9 @@ struct RestoreCommandLine {
                      "restore an edited page too, after keeping it as NAME_edited.EXT (or NAME_editedN.EXT)");
         add.add_flag("--clean", options.clean,
                      "then remove the backups used, and the script files of the restored pages that hold only "
-                     "converted functions and that no page of the run or of their folders loads any more");
+                     "converted functions and that no page of the run or of their folders loads any more; also "
+                     "for pages an earlier restore put back, with the script beside each that holds just its "
+                     "functions");
         options.run.verb = "restore";
         options.run.done = "restored";
         CLI::Option* filesFrom = AddPageChoiceOptions(add, options.run);
@@ -142,11 +145,18 @@ std::string DescribeRestoreError(const RestoreOutcome& outcome)
 }
 
 // Every page of the arguments with its backup. A page named as an argument
-// that has no backup is reported, and then no page is restored at all; one
-// found by a search of a folder without a backup is passed over.
-std::optional<std::vector<Restoration>> PlanRestorations(const FoundPages& found, RunOutput& output)
+// that has no backup, or a folder named without -r, is reported, and then no
+// page is restored at all; one found by a search of a folder without a
+// backup is passed over. A folder that -r could not search (or a folder
+// under it) is reported and the pages found are restored: searchComplete
+// becomes false.
+std::optional<std::vector<Restoration>> PlanRestorations(const FoundPages& found, bool recursive, RunOutput& output,
+                                                         bool& searchComplete)
 {
-    bool complete = output.SearchOutcome(found);
+    // Without -r the only errors are folders named as pages.
+    const bool searchedWhole = output.SearchOutcome(found);
+    bool complete = searchedWhole || recursive;
+    searchComplete = searchedWhole;
     std::vector<Restoration> plan;
     BackupFinder finder;
     FullPaths fullPath;
@@ -192,6 +202,17 @@ std::vector<std::string> PagesLeft(const std::vector<Restoration>& plan, const s
     return {pages.begin(), pages.end()};
 }
 
+// The script file that the conversion of a page restored before wrote
+// beside it (ScriptOfRestoredPage), if it is there still.
+std::optional<ConversionFound> LeftScriptOf(const std::string& page)
+{
+    try {
+        return ScriptOfRestoredPage(page, LoadTextFile(page));
+    } catch (const ConvertError&) {
+        return std::nullopt;  // one that cannot be read now keeps its script
+    }
+}
+
 void ReportRemoved(RunOutput& output, const std::string& path)
 {
     output.JsonLine({{"removed", path}});
@@ -199,8 +220,10 @@ void ReportRemoved(RunOutput& output, const std::string& path)
 }
 
 // Removes the backups that were used and the script files that only the
-// conversions of the restored pages needed.
-void Clean(RunOutput& output, const Leftovers& leftovers, const std::vector<Restoration>& plan)
+// conversions of the restored pages needed. A folder that could not be
+// searched may hold pages that load a script file: then every script file
+// stays.
+void Clean(RunOutput& output, const Leftovers& leftovers, const std::vector<Restoration>& plan, bool searchComplete)
 {
     for (const std::string& backup : leftovers.backups) {
         std::error_code error;
@@ -208,6 +231,11 @@ void Clean(RunOutput& output, const Leftovers& leftovers, const std::vector<Rest
             ReportRemoved(output, backup);
         else if (error)
             output.Error("cannot remove " + backup + ": " + error.message());
+    }
+    if (!searchComplete) {
+        if (!leftovers.scripts.empty())
+            output.Error("script files are kept: a folder could not be searched, and its pages may load them");
+        return;
     }
     for (const std::string& script : RemoveUnusedScripts(leftovers.scripts, PagesLeft(plan, leftovers.folders)))
         ReportRemoved(output, script);
@@ -230,7 +258,9 @@ int RunRestore(Arguments arguments, Streams streams)
     const RestoreOptions& options = commandLine.options;
     const FoundPages found = PagesOfArguments(options.pages, options.run);
     RunOutput output(streams, options.run, found.pages);
-    const std::optional<std::vector<Restoration>> plan = PlanRestorations(found, output);
+    bool searchComplete = true;
+    const std::optional<std::vector<Restoration>> plan = PlanRestorations(found, options.run.recursive, output,
+                                                                          searchComplete);
     if (!plan)
         return SomeFailed;
     bool allRestored = true;
@@ -244,11 +274,21 @@ int RunRestore(Arguments arguments, Streams streams)
             return;
         leftovers.backups.push_back(outcome.backupPath);
         leftovers.folders.insert(FolderPart(outcome.pagePath));
-        if (!outcome.scriptPath.empty()) {
+        std::string scriptPath = outcome.scriptPath;
+        std::vector<int> functions = outcome.functions;
+        if (options.clean && outcome.alreadyRestored) {
+            // Restored by an earlier run that left its script file: the
+            // page names it no more, but the script beside it may be its.
+            if (std::optional<ConversionFound> left = LeftScriptOf(outcome.pagePath)) {
+                scriptPath = std::move(left->scriptPath);
+                functions = std::move(left->functions);
+            }
+        }
+        if (!scriptPath.empty()) {
             // The page's folder is a real one (FullPaths): its ".." is the
             // folder above it.
-            const std::string script = PathBytes(NativePath(outcome.scriptPath).lexically_normal());
-            leftovers.scripts[script].insert(outcome.functions.begin(), outcome.functions.end());
+            const std::string script = PathBytes(NativePath(scriptPath).lexically_normal());
+            leftovers.scripts[script].insert(functions.begin(), functions.end());
             leftovers.folders.insert(FolderPart(script));
         }
     });
@@ -263,8 +303,8 @@ int RunRestore(Arguments arguments, Streams streams)
     }
     batch.Finish();
     if (options.clean)
-        Clean(output, leftovers, *plan);
-    return allRestored ? Success : SomeFailed;
+        Clean(output, leftovers, *plan, searchComplete);
+    return allRestored && searchComplete ? Success : SomeFailed;
 }
 
 }  // namespace sorvane::cli

@@ -30,6 +30,11 @@ constexpr std::string_view ObjectEndStart = "</object";
 using detail::MarkupToken;
 using TokenKind = MarkupToken::Kind;
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 bool StartsAt(std::string_view text, std::size_t at, std::string_view lowerPrefix)
 {
     return detail::StartsWithLowered(text.substr(at), lowerPrefix);
@@ -191,16 +196,28 @@ std::size_t BlockEnd(std::string_view text, const MarkupToken& open)
 // "<object" is text: a script's string, an example to copy, and replacing it
 // would put a "</script>" into the page's own script and end it early.
 // Inside a comment, blocks are looked for as in the rest of the page (old
-// browsers read conditional comments), but no other markup counts there.
+// browsers read conditional comments), but no other markup counts there, the
+// noscript elements that conversions write neither: a block there that a
+// conversion replaced before (ConvertedInComment) is passed over, as one in a
+// noscript element of the markup is.
 class BlockScan {
 public:
-    explicit BlockScan(std::string_view pageText) : pageText_(pageText), objectsInComments_(pageText, ObjectStart) {}
+    // Whether blocks that a conversion replaced inside comments are known
+    // as such, or counted as blocks again, as conversions did before.
+    enum class InComments { KnowOwnWork, CountEveryBlock };
+
+    // pageEnds: the text runs to the page's end (else more of the page
+    // follows, and what the text's end leaves open is not decided).
+    explicit BlockScan(std::string_view pageText, bool pageEnds = true, InComments inComments = InComments::KnowOwnWork)
+        : pageText_(pageText), objectsInComments_(pageText, ObjectStart), pageEnds_(pageEnds), inComments_(inComments)
+    {}
 
     // Finds the next block: its start and end; false once there is none.
     bool Next(std::size_t& blockStart, std::size_t& blockEnd)
     {
         const std::size_t size = pageText_.size();
         while (rest_ < size) {
+            const bool inComment = rest_ < commentEnd_;
             const std::optional<MarkupToken> open = NextObject();
             if (!open)
                 return false;
@@ -211,6 +228,19 @@ public:
             const std::size_t end = EndBytesAfter(open->end) ? BlockEnd(pageText_, *open) : npos;
             if (end == npos)
                 return false;
+            if (inComment && inComments_ == InComments::KnowOwnWork) {
+                const Verdict converted = ConvertedInComment(open->start, end);
+                // The text ends within what would tell: a scan with more of
+                // the page decides.
+                if (converted == Verdict::Undecided)
+                    return false;
+                if (converted == Verdict::Yes) {
+                    rest_ = end;
+                    if (rest_ >= commentEnd_)
+                        resumable_ = rest_;
+                    continue;
+                }
+            }
             blockStart = open->start;
             blockEnd = rest_ = end;
             if (rest_ >= commentEnd_)
@@ -228,6 +258,44 @@ public:
     std::size_t Resumable() const { return resumable_; }
 
 private:
+    enum class Verdict { No, Yes, Undecided };
+
+    // Whether the block [start, end), found inside the comment the scan is
+    // in, is one that a conversion replaced: the call of its function and
+    // the start of its noscript element right before it, within the comment,
+    // and the noscript element's end right after it, as ReplaceBlock writes
+    // them, with CR LF or LF. Undecided when more of the page follows the
+    // text and the text ends before the noscript element's end could be
+    // seen whole.
+    Verdict ConvertedInComment(std::size_t start, std::size_t end) const
+    {
+        for (const std::string_view lineEnd : {std::string_view("\r\n"), std::string_view("\n")}) {
+            std::string_view before = pageText_.substr(commentBody_, start - commentBody_);
+            const auto takeEnd = [&before](std::string_view bytes) {
+                if (!before.ends_with(bytes))
+                    return false;
+                before.remove_suffix(bytes.size());
+                return true;
+            };
+            if (!takeEnd(lineEnd) || !takeEnd(NoscriptOpen) || !takeEnd(lineEnd) || !takeEnd(CallEnd))
+                continue;
+            std::size_t digits = 0;
+            while (digits < before.size() && IsDigit(before[before.size() - 1 - digits]))
+                ++digits;
+            before.remove_suffix(digits);
+            if (digits == 0 || !before.ends_with(CallStart))
+                continue;
+            const std::string_view after = pageText_.substr(end);
+            const std::size_t closeSize = lineEnd.size() + NoscriptClose.size();
+            if (after.starts_with(lineEnd) && after.substr(lineEnd.size()).starts_with(NoscriptClose))
+                return Verdict::Yes;
+            if (!pageEnds_ && after.size() < closeSize
+                && (std::string(lineEnd) + std::string(NoscriptClose)).starts_with(after))
+                return Verdict::Undecided;
+        }
+        return Verdict::No;
+    }
+
     // Whether the bytes an object's end tag starts with, "</object", come
     // after `at`. Where they never come again (a page cut off in a block,
     // stray start tags after the last block), no end can be ahead, and that
@@ -262,7 +330,7 @@ private:
         if (token.kind == TokenKind::Comment) {
             commentEnd_ = token.end;
             commentClosed_ = token.closed;
-            rest_ = token.start + 4;
+            rest_ = commentBody_ = token.start + 4;
         } else if (token.kind == TokenKind::StartTag) {
             if (StartsAt(pageText_, token.start, ObjectStart))
                 return token;
@@ -289,8 +357,11 @@ private:
     ForwardSearch objectsInComments_;
     std::optional<std::size_t> lastEndBytes_;  // where "</object" last stands
     std::size_t rest_ = 0;                     // the page text before this is scanned
-    std::size_t commentEnd_ = 0;               // the scan is inside a comment before this
-    bool commentClosed_ = true;                // that comment ends within the text
+    bool pageEnds_;
+    InComments inComments_;
+    std::size_t commentBody_ = 0;  // after the "<!--" of the comment the scan is in
+    std::size_t commentEnd_ = 0;   // the scan is inside a comment before this
+    bool commentClosed_ = true;    // that comment ends within the text
     std::size_t resumable_ = 0;
 };
 
@@ -307,7 +378,7 @@ int detail::RewritePage(ConversionRun& run, PageText& page, std::optional<std::s
     for (;;) {
         const std::size_t base = page.Start();
         const std::string_view window = page.Window();
-        BlockScan scan(window);
+        BlockScan scan(window, page.AtEnd());
         for (std::size_t start = 0, end = 0; scan.Next(start, end);) {
             if (base + start < copied)
                 continue;  // written before the window moved on
@@ -347,7 +418,7 @@ bool detail::HasFlashBlocks(PageText& page)
 {
     page.Rewind();
     for (;;) {
-        BlockScan scan(page.Window());
+        BlockScan scan(page.Window(), page.AtEnd());
         std::size_t start = 0, end = 0;
         if (scan.Next(start, end))
             return true;
@@ -505,6 +576,34 @@ private:
 
 using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
 
+// Whether a path is one that RelativePath writes: no "." folder, ".." only
+// before every other folder, no empty name but the leading ones of a full
+// path.
+bool IsPathAsRelativePathWrites(std::string_view path)
+{
+    const std::string_view separators = NativePathStyle == PathStyle::Windows ? "/\\" : "/";
+    bool named = false;  // a name other than ".." came before
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(path.find_first_of(separators, start), path.size());
+        const std::string_view name = path.substr(start, end - start);
+        if (name == "." || (name == ".." && named) || (name.empty() && (named || end == path.size())))
+            return false;
+        named = named || (!name.empty() && name != "..");
+        if (end == path.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+// Whether the src of an include is written as a conversion writes the
+// address of its script file: EscapeUrlAttribute of a path RelativePath
+// wrote. Any other spelling of it, even of the same file, was written since.
+bool IsIncludeAddress(std::string_view source)
+{
+    const std::string path = PathOfUrlAttribute(source);
+    return EscapeUrlAttribute(path) == source && IsPathAsRelativePathWrites(path);
+}
+
 // Whether page is backup with the include at includeAt (followed by a
 // player line when withPlayer) and each block replaced as ReplaceBlock does,
 // their lines ended with lineEnd; what the conversion wrote then.
@@ -515,7 +614,7 @@ std::optional<ConversionFound> MatchConversion(std::string_view page, std::strin
     if (!reader.Take(backup.substr(0, includeAt)) || !reader.Take(lineEnd))
         return std::nullopt;
     const std::optional<std::string_view> source = reader.TakeSourceLine(IncludeStart, lineEnd);
-    if (!source || (withPlayer && !reader.TakeSourceLine(PlayerLineStart, lineEnd)))
+    if (!source || !IsIncludeAddress(*source) || (withPlayer && !reader.TakeSourceLine(PlayerLineStart, lineEnd)))
         return std::nullopt;
     ConversionFound found{PathOfUrlAttribute(*source), {}};
     std::size_t copied = includeAt;
@@ -539,19 +638,29 @@ std::optional<ConversionFound> MatchConversion(std::string_view page, std::strin
 
 std::optional<ConversionFound> FindConversion(std::string_view pageText, std::string_view backupText)
 {
-    Spans blocks;
-    BlockScan scan(backupText);
-    for (std::size_t start = 0, end = 0; scan.Next(start, end);)
-        blocks.emplace_back(start, end);
-    // The include goes before the first block when that comes first.
-    const std::size_t includeAt = std::min(detail::IncludePosition(backupText),
-                                           blocks.empty() ? backupText.size() : blocks.front().first);
-    // The line ends of the page, or CR LF as conversions before wrote them
-    // on every page.
-    for (const std::string_view lineEnd : {detail::PageLineEnd(backupText), std::string_view("\r\n")})
-        for (const bool withPlayer : {false, true})
-            if (auto found = MatchConversion(pageText, backupText, blocks, includeAt, withPlayer, lineEnd))
-                return found;
+    // The blocks a conversion replaces now and, where they differ, those
+    // that conversions replaced before blocks they had replaced inside
+    // comments were known: such a page is undone one conversion at a time.
+    std::vector<Spans> readings;
+    for (const auto inComments : {BlockScan::InComments::KnowOwnWork, BlockScan::InComments::CountEveryBlock}) {
+        Spans blocks;
+        BlockScan scan(backupText, true, inComments);
+        for (std::size_t start = 0, end = 0; scan.Next(start, end);)
+            blocks.emplace_back(start, end);
+        if (readings.empty() || readings.front() != blocks)
+            readings.push_back(std::move(blocks));
+    }
+    for (const Spans& blocks : readings) {
+        // The include goes before the first block when that comes first.
+        const std::size_t includeAt = std::min(detail::IncludePosition(backupText),
+                                               blocks.empty() ? backupText.size() : blocks.front().first);
+        // The line ends of the page, or CR LF as conversions before wrote
+        // them on every page.
+        for (const std::string_view lineEnd : {detail::PageLineEnd(backupText), std::string_view("\r\n")})
+            for (const bool withPlayer : {false, true})
+                if (auto found = MatchConversion(pageText, backupText, blocks, includeAt, withPlayer, lineEnd))
+                    return found;
+    }
     return std::nullopt;
 }
 

@@ -45,6 +45,21 @@ std::string LoadBackup(const std::string& backupPath, const std::string& backupP
     return text;
 }
 
+// The lines of a text without their line ends (LF or CR LF).
+std::vector<std::string_view> LinesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 void RemoveQuietly(const std::string& path) noexcept
 {
     std::error_code error;
@@ -53,11 +68,62 @@ void RemoveQuietly(const std::string& path) noexcept
 
 }  // namespace
 
-PageEditedError::PageEditedError(const std::string& pagePath, const std::string& backupPath)
-    : ConvertError(pagePath + " is not what its conversion made of " + backupPath
-                   + ": it was changed since, and restoring would lose that; it is left as it is"),
+PageEditedError::PageEditedError(const std::string& pagePath, const std::string& backupPath, const std::string& why)
+    : ConvertError(pagePath + " is not what its conversion made of " + backupPath + ": "
+                   + (why.empty() ? "it was changed since" : why)
+                   + ", and restoring would lose that; it is left as it is"),
       pagePath_(pagePath)
 {}
+
+bool ScriptDefines(const std::string& scriptPath, std::span<const int> functions)
+{
+    try {
+        const detail::FileBytes script(scriptPath);
+        const std::string_view text = script.view();
+        return std::ranges::all_of(functions, [&](int number) {
+            const std::string line = "function displaySWF_" + std::to_string(number) + "() { document.write('";
+            for (std::size_t at = text.find(line); at != std::string_view::npos; at = text.find(line, at + 1))
+                if (at == 0 || text[at - 1] == '\n')
+                    return true;
+            return false;
+        });
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+std::optional<ConversionFound> ScriptOfRestoredPage(const std::string& pagePath, std::string_view pageText)
+{
+    const std::string scriptPath = ScriptPathFor(pagePath);
+    std::string script;
+    try {
+        script = detail::FileBytes(scriptPath).view();
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    std::vector<int> numbers = detail::FunctionNumbers(script);
+    std::ranges::sort(numbers);
+    if (numbers.empty() || !IsConversionScript(script))
+        return std::nullopt;
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        if (numbers[i] != numbers[0] + static_cast<int>(i))
+            return std::nullopt;
+    // The function lines a conversion of the page makes, numbered as the
+    // script's.
+    ConversionRun run;
+    run.blockCounter = numbers[0] - 1;
+    detail::StringSink page, lines;
+    const int blocks = detail::RewritePage(run, pageText, std::nullopt, {}, detail::PageLineEnd(pageText), page,
+                                           &lines);
+    if (blocks != static_cast<int>(numbers.size()))
+        return std::nullopt;
+    const std::vector<std::string_view> scriptLines = LinesOf(script);
+    const std::set<std::string_view> written(scriptLines.begin(), scriptLines.end());
+    for (const std::string_view line : LinesOf(lines.text))
+        if (!line.empty() && !written.contains(line))
+            return std::nullopt;
+    return ConversionFound{scriptPath, std::move(numbers)};
+}
 
 struct RestoreBatch::Pending {
     explicit Pending(RestoreOutcome start) : outcome(std::move(start)) {}
@@ -140,11 +206,21 @@ void RestoreBatch::Prepare(Pending& page, const RestoreRequest& request)
         page.outcome.alreadyRestored = true;
         return;
     }
-    if (std::optional<ConversionFound> conversion = FindConversion(current.view(), backup)) {
+    std::optional<ConversionFound> conversion = FindConversion(current.view(), backup);
+    std::string why;
+    // The include must name the script file the conversion wrote the
+    // page's functions into: one that names another file was edited.
+    if (conversion && !ScriptDefines(FolderPart(pagePath) + conversion->scriptPath, conversion->functions)) {
+        why = "its include names " + conversion->scriptPath
+              + ", which cannot be read or does not define every function the page calls: the include (or that "
+                "file) was changed since";
+        conversion.reset();
+    }
+    if (conversion) {
         page.outcome.scriptPath = FolderPart(pagePath) + conversion->scriptPath;
         page.outcome.functions = std::move(conversion->functions);
     } else if (!request.keepEdits) {
-        throw PageEditedError(pagePath, page.outcome.backupPath);
+        throw PageEditedError(pagePath, page.outcome.backupPath, why);
     } else {
         const detail::Backup kept = detail::WriteBackup(
             pagePath, {current.Stamp(), [&current] { return current.view(); }}, page.pageTarget, true,

@@ -34,8 +34,14 @@ struct ConversionFound {
 // backup with a script include where the conversion puts it (and a player
 // line right after it, when there is one), and each block of the backup
 // that a conversion replaces called by a function and kept in a noscript
-// element, all else byte for byte the same. Function numbers and the
-// include's address may be any. Nothing when it is not.
+// element, all else byte for byte the same. Function numbers may be any, and
+// so may the include's address, as long as it is written as a conversion
+// writes one (EscapeUrlAttribute of a path as RelativePath writes it: no
+// "./", no "a/../", no query); which file it must name is for the caller to
+// check (RestoreBatch does, ScriptDefines). A block inside a comment that the backup
+// holds as a conversion replaced it may also have been replaced once more, as
+// conversions did before such blocks were known (each such page is undone one
+// conversion at a time). Nothing when it is not.
 std::optional<ConversionFound> FindConversion(std::string_view pageText, std::string_view backupText);
 
 // The path a URL attribute value stands for: EscapeUrlAttribute undone
@@ -45,6 +51,21 @@ std::string PathOfUrlAttribute(std::string_view attribute);
 // Whether the text holds nothing but what conversions write into script
 // files: their header lines, function lines and empty lines.
 bool IsConversionScript(std::string_view scriptText);
+
+// Whether the script file can be read and defines each of the functions as
+// a conversion writes them: a line that starts
+// "function displaySWF_<n>() { document.write('".
+bool ScriptDefines(const std::string& scriptPath, std::span<const int> functions);
+
+// The script file that a conversion of a page wrote, found again once the
+// page has its backup's bytes (restored before, its include gone): the
+// page's ScriptPathFor beside it, when that holds nothing but what
+// conversions write (IsConversionScript) and its functions are exactly those
+// that a conversion of pageText makes, one for each block, numbered on from
+// the first, each line as the conversion writes it. Then the script's path
+// and its functions; nothing otherwise (a script in another folder is not
+// looked for, one shared with another page's functions is not this page's).
+std::optional<ConversionFound> ScriptOfRestoredPage(const std::string& pagePath, std::string_view pageText);
 
 // Script files and the functions of theirs that restored pages called.
 using ScriptUses = std::map<std::string, std::set<int>>;
@@ -67,7 +88,8 @@ std::string KeptPageCandidate(std::string_view pagePath, int n, PathStyle style 
 // edited since, and a restore would lose those edits.
 class PageEditedError : public ConvertError {
 public:
-    PageEditedError(const std::string& pagePath, const std::string& backupPath);
+    // why: what was changed, when more is known than that the page differs.
+    PageEditedError(const std::string& pagePath, const std::string& backupPath, const std::string& why = {});
     const std::string& pagePath() const noexcept { return pagePath_; }
 
 private:
@@ -108,7 +130,9 @@ struct RestoreRequest {
 // regular file reached by its own name (no symbolic link) that belongs to
 // the page's owner or to the user running the program; otherwise, and when
 // the page is not what its conversion made of the backup (see
-// FindConversion), the page is left as it is, unless keepEdits: the page
+// FindConversion; and the file its include names, from the page's folder,
+// must define every function the page calls, ScriptDefines, or the include
+// was changed since), the page is left as it is, unless keepEdits: the page
 // is then first kept under its first free KeptPageCandidate name. The new
 // pages of a group (as PageBatch groups them) reach the disk with one sync
 // before they take their names, each replaced at once as a whole, keeping

@@ -346,6 +346,10 @@ std::string RegisterFlashBlock(ConversionRun& run, std::string_view block);
 // Scans a page text and returns it with every <object>...</object> block that
 // stands neither inside a noscript element nor in the raw text of a script,
 // style, textarea, title or xmp element registered in the run and replaced.
+// Blocks inside comments count too (old browsers read conditional comments),
+// except one that a conversion replaced there before: right after its call
+// and "<noscript>", right before "</noscript>", as the replacement writes
+// them.
 // Only markup counts, as a browser reads it: an "<object" or "</object>"
 // inside another tag's quoted attribute value is text. Function lines of a page that
 // declares a double-byte encoding keep its characters whole (see

@@ -1428,14 +1428,46 @@ TEST_F(CliTest, RestoreTellsFolderAndWriteErrorsWithTheirReasons)
     fs::permissions(folder / "site/ro", fs::perms::owner_all);
 
     const std::string folderError = "cannot read folder site/locked: Permission denied";
-    EXPECT_EQ(search.status, 1);
-    EXPECT_EQ(search.out,
-              "{\"path\":null,\"blocks\":null,\"script\":null,\"backup\":null,\"error\":\"" + folderError + "\"}\n");
-    EXPECT_EQ(search.err, "sorvane-cli: " + folderError + "\nsorvane-cli: nothing was restored\n");
     const std::string writeError = "Cannot create file " + (folder / "site/ro/p.htm") + ": Permission denied";
+    EXPECT_EQ(search.status, 1);
+    EXPECT_TRUE(search.out.starts_with("{\"path\":null,\"blocks\":null,\"script\":null,\"backup\":null,\"error\":\""
+                                       + folderError + "\"}\n"))
+        << search.out;
+    EXPECT_NE(search.out.find("\"error\":\"" + writeError + "\""), std::string::npos) << search.out;
+    EXPECT_EQ(search.err, "sorvane-cli: " + folderError + "\nsorvane-cli: " + writeError + "\n");
     EXPECT_EQ(write.status, 1);
     EXPECT_NE(write.out.find("\"error\":\"" + writeError + "\""), std::string::npos) << write.out;
     EXPECT_EQ(write.err, "sorvane-cli: " + writeError + "\n");
+}
+
+// A folder that cannot be read keeps none of the other pages from being
+// restored: it is told with the system's reason, the run fails, and --clean
+// keeps the script files, which a page in that folder may load.
+TEST_F(CliTest, RestoreRecursiveRestoresWhatItReachesPastAFolderItCannotRead)
+{
+    WriteTreeFile(folder / "site/a.htm", FlashPage);
+    WriteTreeFile(folder / "site/locked/p.htm", FlashPage);
+    WriteTreeFile(folder / "site/z/q.htm", FlashPage);
+    ASSERT_EQ(Run({"convert", "-r", "site"}).status, 0);
+    const std::string locked = ReadFile(folder / "site/locked/p.htm");
+    fs::permissions(folder / "site/locked", fs::perms::none);
+    const auto [program, all] = AsPlainUser({"restore", "-r", "--clean", "site"});
+    const int status = testkit::RunProgram(program, all, folder.path(), output / "out", output / "err");
+    fs::permissions(folder / "site/locked", fs::perms::owner_all);
+
+    EXPECT_EQ(status, 1);
+    const std::string site = folder / "site";
+    EXPECT_EQ(ReadFile(output / "out"), site + "/a.htm: restored from " + site + "/a_backup.htm\n" + site
+                                            + "/z/q.htm: restored from " + site + "/z/q_backup.htm\nremoved " + site
+                                            + "/a_backup.htm\nremoved " + site + "/z/q_backup.htm\n");
+    EXPECT_EQ(ReadFile(output / "err"),
+              "sorvane-cli: cannot read folder site/locked: Permission denied\n"
+              "sorvane-cli: script files are kept: a folder could not be searched, and its pages may load them\n");
+    EXPECT_EQ(ReadFile(folder / "site/a.htm"), FlashPage);
+    EXPECT_EQ(ReadFile(folder / "site/z/q.htm"), FlashPage);
+    EXPECT_EQ(ReadFile(folder / "site/locked/p.htm"), locked);
+    EXPECT_EQ(NamesIn(folder / "site"), (std::vector<std::string>{"a.htm", "a.js", "locked", "z"}));
+    EXPECT_EQ(NamesIn(folder / "site/z"), (std::vector<std::string>{"q.htm", "q.js"}));
 }
 
 TEST_F(CliTest, RestoreKeepsLaterEditsUnlessForced)
@@ -1464,6 +1496,35 @@ TEST_F(CliTest, RestoreKeepsLaterEditsUnlessForced)
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, page + ": has the bytes of " + backup + " already; left as it is\n");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"p.htm", "p.js", "p_backup.htm", "p_edited.htm"}));
+}
+
+// An include changed to name another script file is an edit like any
+// other: restore leaves the page, and --force keeps it first.
+TEST_F(CliTest, RestoreKeepsAPageWhoseIncludeNamesAnotherScript)
+{
+    WriteFile(folder / "p.htm", FlashPage);
+    ASSERT_EQ(Run({"convert", "p.htm"}).status, 0);
+    WriteFile(folder / "site.js", "function displaySWF_1() { showMine(); }\n");
+    std::string edited = ReadFile(folder / "p.htm");
+    edited.replace(edited.find("src=\"p.js\""), 10, "src=\"site.js\"");
+    WriteFile(folder / "p.htm", edited);
+    const std::string page = folder / "p.htm", backup = folder / "p_backup.htm";
+
+    const Outcome refused = Run({"restore", "p.htm"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "sorvane-cli: " + page + " is not what its conversion made of " + backup
+                               + ": its include names site.js, which cannot be read or does not define every "
+                                 "function the page calls: the include (or that file) was changed since, and "
+                                 "restoring would lose that; it is left as it is (with --force it is kept as "
+                                 "p_edited.htm or the next free such name first)\n");
+    EXPECT_EQ(ReadFile(page), edited);
+
+    const Outcome forced = Run({"restore", "--force", "--clean", "p.htm"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(ReadFile(page), FlashPage);
+    EXPECT_EQ(ReadFile(folder / "p_edited.htm"), edited);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"p.htm", "p.js", "p_edited.htm", "site.js"}))
+        << "a kept page's scripts stay";
 }
 
 // restore -r undoes convert -r where there is something to undo, and
@@ -1498,6 +1559,69 @@ TEST_F(CliTest, RestoreRecursivePassesOverPagesWithoutBackupAndCleansUp)
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, site + "/a.htm: no backup; left as it is\n" + site + "/c.htm: no backup; left as it is\n"
                              + site + "/sub/b.htm: no backup; left as it is\n");
+}
+
+// Old pages wrote a movie for Internet Explorer in a conditional comment:
+// the tool knows its own work there too, so converting again changes nothing
+// and one restore gives the page back as it was.
+TEST_F(CliTest, ConvertingAgainLeavesBlocksConvertedInCommentsAndRestoreGivesTheOriginal)
+{
+    const std::string page =
+        "<html>\r\n<head>\r\n</head>\r\n<body>\r\n<!--[if IE]><object classid=\"clsid:D27\">"
+        "<param name=\"movie\" value=\"m.swf\"></object><![endif]-->\r\n"
+        "<!--[if !IE]>--><object data=\"m.swf\"></object><!--<![endif]-->\r\n</body>\r\n</html>\r\n";
+    WriteTreeFile(folder / "site/p.htm", page);
+    ASSERT_EQ(Run({"convert", "-r", "site"}).status, 0);
+    const std::string converted = ReadFile(folder / "site/p.htm");
+    const std::string script = ReadFile(folder / "site/p.js");
+    ASSERT_NE(converted, page);
+
+    for (int run = 2; run <= 3; ++run) {
+        const Outcome again = Run({"convert", "-r", "site"});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, (folder / "site/p.htm") + ": no blocks; left unchanged\n") << "run " << run;
+        EXPECT_EQ(ReadFile(folder / "site/p.htm"), converted) << "run " << run;
+    }
+    EXPECT_EQ(ReadFile(folder / "site/p.js"), script);
+    EXPECT_EQ(NamesIn(folder / "site"), (std::vector<std::string>{"p.htm", "p.js", "p_backup.htm"}));
+
+    const Outcome restored = Run({"restore", "-r", "--clean", "site"});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(ReadFile(folder / "site/p.htm"), page);
+    EXPECT_EQ(NamesIn(folder / "site"), std::vector<std::string>{"p.htm"});
+}
+
+// restore --clean after a restore without it cleans what that restore
+// left: the backups, and the script files that only the conversions of those
+// pages wrote and nothing loads any more; a script that holds more stays.
+TEST_F(CliTest, RestoreCleanAfterARestoreRemovesTheScriptsItLeft)
+{
+    WriteTreeFile(folder / "site/a.htm", FlashPage);
+    WriteTreeFile(folder / "site/sub/b.htm", "<head></head><object>b</object>\n");
+    WriteTreeFile(folder / "site/c.htm", "<object>c</object>");
+    WriteTreeFile(folder / "site/d.htm", "<object>d</object>");
+    ASSERT_EQ(Run({"convert", "-r", "site"}).status, 0);
+    WriteFile(folder / "site/c.js", ReadFile(folder / "site/c.js") + "var mine = 1;\r\n");
+    ASSERT_EQ(Run({"restore", "-r", "site"}).status, 0);
+    WriteFile(folder / "site/e.htm", "<script src=\"d.js\"></script>");
+
+    const Outcome outcome = Run({"restore", "-r", "--clean", "site"});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string site = folder / "site";
+    const auto already = [&](const std::string& page, const std::string& backup) {
+        return site + page + ": has the bytes of " + site + backup + " already; left as it is\n";
+    };
+    EXPECT_EQ(outcome.out, already("/a.htm", "/a_backup.htm") + already("/c.htm", "/c_backup.htm")
+                               + already("/d.htm", "/d_backup.htm") + site + "/e.htm: no backup; left as it is\n"
+                               + already("/sub/b.htm", "/sub/b_backup.htm") + "removed " + site
+                               + "/a_backup.htm\nremoved " + site + "/c_backup.htm\nremoved " + site
+                               + "/d_backup.htm\nremoved " + site + "/sub/b_backup.htm\nremoved " + site
+                               + "/a.js\nremoved " + site + "/sub/b.js\n");
+    EXPECT_EQ(NamesIn(folder / "site"),
+              (std::vector<std::string>{"a.htm", "c.htm", "c.js", "d.htm", "d.js", "e.htm", "sub"}));
+    EXPECT_EQ(NamesIn(folder / "site/sub"), std::vector<std::string>{"b.htm"});
+    EXPECT_EQ(ReadFile(folder / "site/a.htm"), FlashPage);
 }
 
 // A restore killed at any moment leaves each page whole, old or new, and no

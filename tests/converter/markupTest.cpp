@@ -317,6 +317,25 @@ INSTANTIATE_TEST_SUITE_P(
         // converted, but other markup there counts for nothing.
         ScanRow{"BlockInAComment", "<!--[if IE]><object>a</object><![endif]-->",
                 "<!--[if IE]>" + Call(1, "<object>a</object>") + "<![endif]-->", Functions({"<object>a</object>"})},
+        // A block that a conversion replaced in a comment is its own work,
+        // known as a noscript element of the markup is: a second run leaves
+        // it; but any other noscript there counts for nothing.
+        ScanRow{"BlockConvertedInACommentPassedOver",
+                "<!--[if IE]>" + Call(7, "<object>a</object>") + "<![endif]--><object>b</object>",
+                "<!--[if IE]>" + Call(7, "<object>a</object>") + "<![endif]-->" + Call(1, "<object>b</object>"),
+                Functions({"<object>b</object>"})},
+        ScanRow{"BlockConvertedInALfCommentPassedOver", "<!--\n" + Call(2, "<object>a</object>", "\n") + "\n-->",
+                "<!--\n" + Call(2, "<object>a</object>", "\n") + "\n-->", ""},
+        ScanRow{"BlockConvertedTwiceInACommentPassedOver", "<!--" + Call(2, Call(1, "<object>a</object>")) + "-->",
+                "<!--" + Call(2, Call(1, "<object>a</object>")) + "-->", ""},
+        ScanRow{"OwnNoscriptInACommentCountsForNothing",
+                "<!--[if IE]><noscript><object>a</object></noscript><![endif]-->",
+                "<!--[if IE]><noscript>" + Call(1, "<object>a</object>") + "</noscript><![endif]-->",
+                Functions({"<object>a</object>"})},
+        ScanRow{"CallWithoutTheNoscriptEndIsNotItsOwn",
+                "<!--" + Call(3, "<object>a</object>").substr(0, Call(3, "<object>a</object>").size() - 11) + "x-->",
+                "<!--" + Call(3, "").substr(0, Call(3, "").size() - 13) + Call(1, "<object>a</object>") + "\r\nx-->",
+                Functions({"<object>a</object>"})},
         ScanRow{"RawTextStartInACommentIsText", "<!-- <script> --><object>a</object><!-- </script> -->",
                 "<!-- <script> -->" + Call(1, "<object>a</object>") + "<!-- </script> -->",
                 Functions({"<object>a</object>"})},
@@ -453,11 +472,30 @@ std::string Lowered(std::string_view text)
 // in run through RegisterFlashBlock: an object start tag opens a block that the
 // first object end tag closes; a noscript element is passed over to its
 // first end tag that starts with "</noscript"; raw-text elements to their
-// first "</name"; in a comment only "<object" counts. The content of
-// raw-text elements and comments inside a block or a noscript element does
-// not count.
+// first "</name"; in a comment only "<object" counts, and a block there
+// that stands as a conversion replaced it (its call and "<noscript>" before
+// it in the comment, "</noscript>" after it, with CR LF or LF) is passed
+// over. The content of raw-text elements and comments inside a block or a
+// noscript element does not count.
 std::string ScanByTheRule(ConversionRun& run, const std::string& page)
 {
+    const auto convertedBefore = [&](std::size_t commentBody, std::size_t start, std::size_t end) {
+        for (const std::string lineEnd : {"\r\n", "\n"}) {
+            const std::string opened = "(); </script>" + lineEnd + "<noscript>" + lineEnd;
+            const std::string_view before = std::string_view(page).substr(commentBody, start - commentBody);
+            if (!before.ends_with(opened) || page.compare(end, lineEnd.size() + 11, lineEnd + "</noscript>") != 0)
+                continue;
+            constexpr std::string_view callStart = "<script language=\"JavaScript\"> displaySWF_";
+            const std::size_t call = before.rfind(callStart);
+            if (call == std::string_view::npos)
+                continue;
+            const std::size_t digits = call + callStart.size();
+            const std::string_view number = before.substr(digits, before.size() - opened.size() - digits);
+            if (!number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos)
+                return true;
+        }
+        return false;
+    };
     const std::string lowered = Lowered(page);
     const auto startsAt = [&](std::size_t at, std::string_view prefix) {
         return lowered.compare(at, prefix.size(), prefix) == 0;
@@ -493,10 +531,11 @@ std::string ScanByTheRule(ConversionRun& run, const std::string& page)
     };
     const bool lfPage = page.find('\r') == std::string::npos && page.find('\n') != std::string::npos;
     std::string output;
-    std::size_t copied = 0, at = 0, commentEnd = 0;
+    std::size_t copied = 0, at = 0, commentEnd = 0, commentBody = 0;
     while (at < page.size()) {
         StatesToken open;
-        if (at < commentEnd) {
+        const bool inComment = at < commentEnd;
+        if (inComment) {
             const std::size_t object = lowered.find("<object", at);
             if (object >= commentEnd) {
                 at = commentEnd;
@@ -510,7 +549,7 @@ std::string ScanByTheRule(ConversionRun& run, const std::string& page)
                 break;
             if (open.kind == StatesToken::Comment) {
                 commentEnd = open.end;
-                at = open.start + 4;
+                at = commentBody = open.start + 4;
                 continue;
             }
             if (open.kind == StatesToken::StartTag && startsAt(open.start, "<noscript")) {
@@ -535,6 +574,10 @@ std::string ScanByTheRule(ConversionRun& run, const std::string& page)
         const StatesToken close = endTag(open.end, [&](const StatesToken& token) { return named(token, "object"); });
         if (!open.closed || !close.closed || close.kind == StatesToken::None)
             break;
+        if (inComment && convertedBefore(commentBody, open.start, close.end)) {
+            at = close.end;
+            continue;
+        }
         output += page.substr(copied, open.start - copied);
         std::string call = RegisterFlashBlock(run, page.substr(open.start, close.end - open.start));
         for (std::size_t crlf; lfPage && (crlf = call.find("\r\n")) != std::string::npos;)
@@ -547,27 +590,17 @@ std::string ScanByTheRule(ConversionRun& run, const std::string& page)
 
 TEST(ScanRandom, AgreesWithTheRuleOnAnyMixOfTags)
 {
-    static constexpr std::string_view Pieces[] = {"<object",     "<OBJECT id='a'>",
-                                                  "<!--",        "-->",
-                                                  "\"",          "'",
-                                                  " title=\"",   "<p a=",
-                                                  "=",           "<!x>",
-                                                  "</ ",         "</object>",
-                                                  "</Object>",   "<noscript>",
-                                                  "</noscript>", "</NOSCRIPT",
-                                                  "<noscript",   "<Noscript>",
-                                                  "text",        " ",
-                                                  "\r\n",        "<",
-                                                  "<o",          "</",
-                                                  ">",           "<p>",
-                                                  "\\",          "<script>",
-                                                  "<SCRIPT\t",   "</script>",
-                                                  "</Script",    "<scripts",
-                                                  "<style/",     "</style",
-                                                  "<textarea\n", "</textarea>",
-                                                  "<title>",     "</title",
-                                                  "<titles>",    "<xmp\f",
-                                                  "</xmp>"};
+    static constexpr std::string_view Pieces[] = {
+        "<object", "<OBJECT id='a'>", "<!--", "-->", "\"", "'", " title=\"", "<p a=", "=", "<!x>", "</ ", "</object>",
+        "</Object>", "<noscript>", "</noscript>", "</NOSCRIPT", "<noscript", "<Noscript>", "text", " ", "\r\n", "<",
+        "<o", "</", ">", "<p>", "\\", "<script>", "<SCRIPT\t", "</script>", "</Script", "<scripts", "<style/",
+        "</style", "<textarea\n", "</textarea>", "<title>", "</title", "<titles>", "<xmp\f", "</xmp>",
+        // what a conversion writes around a block
+        "<script language=\"JavaScript\"> displaySWF_1(); </script>\r\n"
+        "<noscript>\r\n",
+        "<script language=\"JavaScript\"> displaySWF_23(); </script>\n"
+        "<noscript>\n",
+        "\r\n</noscript>", "\n</noscript>"};
     std::mt19937 random(11);
     for (int round = 0; round < 3000; ++round) {
         std::string page;
@@ -591,6 +624,23 @@ TEST(HasFlashBlocks, IsFalseForAPageConvertedBefore)
     const std::string page = "<head></head><body><object data='a.swf'></object></body>";
     ASSERT_TRUE(HasFlashBlocks(page));
     EXPECT_FALSE(HasFlashBlocks(RewriteBlocks(run, page)));
+}
+
+// So does one whose blocks stood in conditional comments, as old pages wrote
+// a movie for Internet Explorer: a second run changes nothing.
+TEST(HasFlashBlocks, IsFalseForAPageConvertedBeforeWithBlocksInComments)
+{
+    for (const std::string lineEnd : {"\r\n", "\n"}) {
+        ConversionRun run;
+        const std::string page = "<head></head><body>" + lineEnd + "<!--[if IE]><object classid=\"x\">" + lineEnd
+                                 + "<param name=\"movie\" value=\"a.swf\"></object><![endif]-->" + lineEnd
+                                 + "<!--[if !IE]>--><object data=\"a.swf\"></object><!--<![endif]-->" + lineEnd
+                                 + "</body>";
+        ASSERT_TRUE(HasFlashBlocks(page));
+        const std::string converted = RewriteBlocks(run, page);
+        EXPECT_FALSE(HasFlashBlocks(converted)) << converted;
+        EXPECT_EQ(RewriteBlocks(run, converted), converted);
+    }
 }
 
 // -------------------------------------------------------------- encodings --

@@ -98,6 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
         StraddleRow{{"Block"}, "<object data=\"a.swf\"><param name=\"movie\" value=\"a.swf\"></object>", "\r\n</body>"},
         StraddleRow{{"BlockInAComment"}, "<!-- <object>in</object> <object>too</object> -->", "<object>after</object>"},
         StraddleRow{{"CommentOpener"}, "<!-- x -->", "<object>after</object>"},
+        StraddleRow{{"BlockConvertedInAComment"},
+                    "<!--[if IE]><script language=\"JavaScript\"> displaySWF_1(); </script>\r\n<noscript>\r\n"
+                    "<object>in</object>\r\n</noscript><![endif]-->",
+                    "<object>after</object>"},
+        StraddleRow{{"NoscriptEndOfABlockConvertedInAComment"},
+                    "<!--<script language=\"JavaScript\"> displaySWF_1(); </script>\n<noscript>\n<object>in</object>"
+                    "\n</noscript>",
+                    "--><object>after</object>"},
         StraddleRow{{"UnclosedComment"}, "<!-- <object>in</object> ", Filler(3 * Window) + "<object>no</object>"},
         StraddleRow{{"ScriptHoldingAnObject"}, "<script>var s = '<object></object>';</script>", "<object>b</object>"},
         StraddleRow{{"NoscriptHoldingABlock"}, "<noscript><object>n</object></noscript>", "<object>b</object>"},

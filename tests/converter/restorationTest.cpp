@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionRow{{"AsConverted"}, TwoBlocks, "p.js", {}, Unchanged, "p.js"},
         ConversionRow{{"WithoutBlocks"}, "<p>plain</p>", "p.js", {}, Unchanged, "p.js"},
         ConversionRow{{"BlockBeforeTheHeadEnds"}, "<head><object>m</object></head>", "p.js", {}, Unchanged, "p.js"},
+        ConversionRow{{"BlockInAComment"},
+                      "<head></head><!--[if IE]><object>a</object><![endif]--><object>b</object>",
+                      "p.js",
+                      {},
+                      Unchanged,
+                      "p.js"},
         ConversionRow{{"WithAPlayerLine"}, TwoBlocks, "p.js", "https://example.org/ruffle.js", Unchanged, "p.js"},
         ConversionRow{{"LfPageWithAPlayerLine"},
                       "<head></head>\n<object>m</object>\n",
@@ -90,6 +96,30 @@ INSTANTIATE_TEST_SUITE_P(
                       [](std::string page) {
                           const std::size_t call = page.find("<script language=\"JavaScript\"> displaySWF_");
                           return page.erase(call, page.find("<noscript>", call) - call);
+                      },
+                      std::nullopt},
+        // The include's address is written as a conversion writes it, or
+        // it was edited: even another spelling of the same file is an edit.
+        ConversionRow{{"IncludeAddressSpelledAnotherWay"},
+                      TwoBlocks,
+                      "p.js",
+                      {},
+                      [](std::string page) { return page.replace(page.find("src=\"p.js\""), 10, "src=\"./p.js\""); },
+                      std::nullopt},
+        ConversionRow{{"IncludeAddressGivenAQuery"},
+                      TwoBlocks,
+                      "p.js",
+                      {},
+                      [](std::string page) { return page.replace(page.find("p.js\""), 5, "p.js?v=2\""); },
+                      std::nullopt},
+        ConversionRow{{"IncludeAddressThroughAnotherFolder"},
+                      TwoBlocks,
+                      "js/p.js",
+                      {},
+                      [](std::string page) {
+                          const std::string sep = NativePathStyle == PathStyle::Windows ? "\\" : "/";
+                          return page.replace(page.find("js" + sep + "p.js"), 7,
+                                              "js" + sep + ".." + sep + "js" + sep + "p.js");
                       },
                       std::nullopt},
         ConversionRow{{"IncludeTakenOut"},
@@ -134,6 +164,72 @@ TEST(Restoration, SecondConversionIsKnownByTheSecondBackup)
 
     EXPECT_EQ(FindConversion(ReadFile(page), ReadFile(second)), (ConversionFound{"p.js", {2}}));
     EXPECT_EQ(FindConversion(ReadFile(page), ReadFile(first)), std::nullopt);
+}
+
+// Conversions before blocks converted inside comments were known replaced
+// such a block again on every run, nesting a call and a noscript element
+// in the last: that page is known by the backup of its last conversion, so
+// each restore undoes one of them.
+TEST(Restoration, KnowsABlockInACommentConvertedAgainAsConversionsDidBefore)
+{
+    const auto call = [](int n, const std::string& block) {
+        return "<script language=\"JavaScript\"> displaySWF_" + std::to_string(n) + "(); </script>\r\n<noscript>\r\n"
+               + block + "\r\n</noscript>";
+    };
+    const std::string include = "\r\n<script language=\"JavaScript\" src=\"p.js\"></script>\r\n";
+    const std::string block = "<object>a</object>";
+    const std::string once = "<head></head><!--[if IE]>" + call(1, block) + "<![endif]-->";
+    const std::string twice = "<head>" + include + "</head><!--[if IE]>" + call(1, call(2, block)) + "<![endif]-->";
+
+    EXPECT_EQ(FindConversion(twice, once), (ConversionFound{"p.js", {2}}));
+    EXPECT_EQ(FindConversion(twice + " ", once), std::nullopt);
+    ConversionRun run;
+    EXPECT_EQ(RewriteBlocks(run, once), once) << "a conversion now leaves it";
+}
+
+// The file a page's include names must define the functions the page
+// calls, as a conversion wrote them; one named since does not.
+TEST(Restoration, ScriptDefinesTheFunctionsAsAConversionWritesThem)
+{
+    ConversionRun run;
+    testkit::TempFolder folder;
+    WriteFile(folder / "p.htm", "<object>1</object><object>2</object>");
+    ConvertPage(run, {.pagePath = folder / "p.htm", .scriptPath = folder / "p.js", .backup = false});
+    WriteFile(folder / "own.js", "// displaySWF_1() and displaySWF_2() are called\nfunction displaySWF_1() { }\n");
+
+    EXPECT_TRUE(ScriptDefines(folder / "p.js", std::vector{1, 2}));
+    EXPECT_TRUE(ScriptDefines(folder / "p.js", std::vector<int>{}));
+    EXPECT_FALSE(ScriptDefines(folder / "p.js", std::vector{1, 3}));
+    EXPECT_FALSE(ScriptDefines(folder / "own.js", std::vector{1}));
+    EXPECT_FALSE(ScriptDefines(folder / "gone.js", std::vector<int>{}));
+}
+
+// A page restored before names its script no more: the script beside it
+// is known as its conversion's only while it holds just the functions that
+// a conversion of the page makes.
+TEST(Restoration, ScriptOfARestoredPageIsKnownByItsFunctions)
+{
+    ConversionRun run, otherRun;
+    run.blockCounter = 4;
+    testkit::TempFolder folder;
+    const std::string page = folder / "p.htm", script = folder / "p.js";
+    const std::string original = "<head></head><object>1</object><!--[if IE]><object>'2'</object><![endif]-->";
+    WriteFile(folder / "other.htm", "<object>other</object>");
+    ConvertPage(otherRun, {.pagePath = folder / "other.htm", .scriptPath = folder / "other.js", .backup = false});
+    WriteFile(page, original);
+    ConvertPage(run, {.pagePath = page, .scriptPath = script, .backup = false});
+    const std::string written = ReadFile(script);
+
+    EXPECT_EQ(ScriptOfRestoredPage(page, original), (ConversionFound{script, {5, 6}}));
+    EXPECT_EQ(ScriptOfRestoredPage(page, "<object>1</object><object>2</object>"), std::nullopt)
+        << "another page's functions";
+    EXPECT_EQ(ScriptOfRestoredPage(page, "<object>1</object>"), std::nullopt) << "a function of another page";
+    WriteFile(script, written + "var mine = 1;\r\n");
+    EXPECT_EQ(ScriptOfRestoredPage(page, original), std::nullopt) << "script code of someone else";
+    WriteFile(script, written + ReadFile(folder / "other.js"));
+    EXPECT_EQ(ScriptOfRestoredPage(page, original), std::nullopt) << "shared with another page";
+    std::filesystem::remove(script);
+    EXPECT_EQ(ScriptOfRestoredPage(page, original), std::nullopt);
 }
 
 TEST(Restoration, ScriptsWrittenByConversionsAloneAreKnown)
