@@ -105,6 +105,7 @@ int RunCommandLine(Arguments arguments, Streams streams)
 int RunProgram(Arguments arguments)
 {
     AllowManyOpenFiles();
+    KeepFreedMemory();
     // A reader that went away ends the run after the pages are converted
     // (EndAsReaderGone), not between two pages.
     IgnoreLostReaderSignal();

@@ -15,6 +15,10 @@
 #include <unistd.h>
 #endif
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace sorvane::cli {
 
 #ifdef _WIN32
@@ -101,6 +105,20 @@ void KeepStandardStreamBytes()
 {
     for (const int standardStream : {0, 1, 2})
         KeepDescriptorBytes(standardStream);
+}
+
+// A run reads and frees the bytes of one page after another. glibc gives
+// freed memory back to the system as soon as 128 KiB lie free at the top of
+// its heap, and asks for it again for the next page: a system call and fresh
+// zero-filled memory for every page, which made restore -r take three times
+// as long. Blocks of up to 32 MiB now come from the heap, and up to 256 MiB
+// freed at its top stay there; the run ends long before that matters.
+void KeepFreedMemory()
+{
+#ifdef __GLIBC__
+    (void)::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    (void)::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }
 
 void IgnoreLostReaderSignal()

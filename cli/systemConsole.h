@@ -48,6 +48,10 @@ bool TerminalErasesByEscapeSequence();
 // the system has one.
 void AllowManyOpenFiles();
 
+// Keeps memory that the run frees for the next page, rather than giving it
+// back to the system at once, where the C library would.
+void KeepFreedMemory();
+
 // A write to a pipe whose reader has gone fails with EPIPE instead of ending
 // the process (SIGPIPE is ignored), so that the run can finish its pages.
 void IgnoreLostReaderSignal();

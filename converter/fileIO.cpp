@@ -111,24 +111,38 @@ std::optional<detail::PlaceIdentity> detail::NewPlaceIdentity(const std::string&
     return PlaceIdentity{folder.identity, PathBytes(name.filename())};
 }
 
+namespace {
+
+bool PinnedIs(const detail::PinnedFolder& pinned, const FileIdentity& identity)
+{
+    detail::FileStamp folder;
+    return detail::StampOf(pinned.Place(), folder) == detail::NoError && folder.identity == identity;
+}
+
+}  // namespace
+
 std::shared_ptr<detail::PinnedFolder> detail::PinFolderOf(const std::string& pagePath,
-                                                          const std::optional<FoundFile>& found)
+                                                          const std::optional<FoundFile>& found,
+                                                          std::shared_ptr<PinnedFolder>& last)
 {
     if (!found)
         return nullptr;
+    const std::string folder = FolderBytes(pagePath);
+    if (last && last->Folder() == folder && PinnedIs(*last, found->folder))
+        return last;
     auto pinned = std::make_shared<PinnedFolder>();
-    const SystemError error = pinned->Open(FolderBytes(pagePath));
+    const SystemError error = pinned->Open(folder);
     if (error == IsSymbolicLink)
         throw ConvertError(pagePath
                            + " is left as it is: a folder on its way is a symbolic link now (it was replaced since "
                              "the folder search)");
     if (error)
         throw ConvertError(pagePath + " is left as it is: its folder cannot be opened: " + ReasonText(error));
-    FileStamp folder;
-    if (StampOf(pinned->Place(), folder) != NoError || folder.identity != found->folder)
+    if (!PinnedIs(*pinned, found->folder))
         throw ConvertError(pagePath
                            + " is left as it is: its folder is no longer the one the folder search found it in (a "
                              "folder on its way was replaced, by a link or another folder, since)");
+    last = pinned;
     return pinned;
 }
 

@@ -170,7 +170,7 @@ void RestoreBatch::Restore(const RestoreRequest& request)
     try {
         // As in a conversion, a page the search found is written in its own
         // folder only, and its backup is read there.
-        page->folder = detail::PinFolderOf(pagePath, request.judged);
+        page->folder = detail::PinFolderOf(pagePath, request.judged, lastFolder_);
     } catch (...) {
         page->Fail(std::current_exception());
     }

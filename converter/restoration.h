@@ -174,6 +174,7 @@ private:
     // until it is joined, and their identities never.
     std::vector<std::unique_ptr<Pending>> placing_;
     BackgroundWork placer_;
+    std::shared_ptr<detail::PinnedFolder> lastFolder_;  // of the last page a search found
 };
 
 }  // namespace sorvane

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -200,6 +201,24 @@ SystemError ReadReplaceFacts(const std::string& target, ReplaceFacts& facts)
 // it leaves the name behind. The first write of a run into a folder removes
 // such names of programs that no longer run (a live one may be in that very
 // moment).
+// The real path of a folder, or "" when it has none. The name of an open
+// folder (OpenFileName) is a link the system keeps to its real path: read
+// in one step, where realpath would look at every folder on the way.
+std::string RealPathOf(const std::string& folder)
+{
+    constexpr std::string_view OpenFiles = "/proc/self/fd/";
+    if (folder.starts_with(OpenFiles) && folder.find('/', OpenFiles.size()) == std::string::npos) {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(folder.c_str(), target.data(), target.size());
+        if (length > 0 && static_cast<std::size_t>(length) < target.size() && target.front() == '/') {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+    }
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
 void RemoveLeftoverTempFiles(const std::string& folder)
 {
     static std::mutex clearedGuard;  // a batch places files on a thread of its own
@@ -207,12 +226,12 @@ void RemoveLeftoverTempFiles(const std::string& folder)
     // and its identity is no key either, as that of a folder removed during
     // the run may come back for a new folder elsewhere.
     static std::set<std::string> cleared;
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
-    if (!real)
+    const std::string real = RealPathOf(folder);
+    if (real.empty())
         return;
     {
         const std::lock_guard lock(clearedGuard);
-        if (!cleared.emplace(real.get()).second)
+        if (!cleared.emplace(real).second)
             return;
     }
     DIR* entries = ::opendir(folder.c_str());

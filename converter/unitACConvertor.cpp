@@ -175,7 +175,7 @@ void PageBatch::Prepare(Pending& page, const PageRequest& request)
     const std::string& scriptPath = request.scriptPath;
     // A page the search found is written in its own folder only, as are the
     // files beside it (its backup, a script file of that folder).
-    page.folder = detail::PinFolderOf(pagePath, request.judged);
+    page.folder = detail::PinFolderOf(pagePath, request.judged, lastFolder_);
     page.pageTarget = page.folder ? detail::PathIn(page.folder.get(), pagePath) : detail::LinkTarget(pagePath);
     const std::string scriptTarget = detail::LinkTarget(detail::PathIn(page.folder.get(), scriptPath));
     const auto identify = [&] {
@@ -202,7 +202,11 @@ void PageBatch::Prepare(Pending& page, const PageRequest& request)
         return;
     }
 
-    detail::RefuseScriptOutOfFolder(pagePath, scriptPath, scriptTarget, request.searchedFolder);
+    // A script file beside the page that is no link lies in the folder the
+    // search found the page in, in the tree.
+    const std::string scriptBeside = detail::PathIn(page.folder.get(), scriptPath);
+    if (scriptBeside == scriptPath || scriptTarget != scriptBeside)
+        detail::RefuseScriptOutOfFolder(pagePath, scriptPath, scriptTarget, request.searchedFolder);
     // From the read of the script file to its write, no other conversion may
     // write it: both would number from the same point and one page would
     // lose its movies.

@@ -36,6 +36,7 @@ namespace sorvane {
 namespace detail {
 struct PlaceIdentity;
 class FolderLock;
+class PinnedFolder;
 }  // namespace detail
 
 // ---------------------------------------------------------------- errors --
@@ -334,6 +335,7 @@ private:
     std::vector<std::unique_ptr<Pending>> placing_;
     BackgroundWork placer_;
     std::map<std::string, std::weak_ptr<detail::FolderLock>> folderLocks_;
+    std::shared_ptr<detail::PinnedFolder> lastFolder_;  // of the last page a search found
 };
 
 // Registers one block in the run: raises its blockCounter, appends the

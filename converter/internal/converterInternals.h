@@ -436,7 +436,10 @@ std::exception_ptr PageOffItsPath(const std::string& pagePath, const std::string
 // the command-line tool makes it). Raises ConvertError naming the page when
 // a folder on its way is a link now or cannot be opened, and when the folder
 // is no longer the one the search found the page in (found: its identity).
-std::shared_ptr<PinnedFolder> PinFolderOf(const std::string& pagePath, const std::optional<FoundFile>& found);
+// last: the folder pinned for the page before; pages of one folder come one
+// after the other and share it, as long as it is the folder found.
+std::shared_ptr<PinnedFolder> PinFolderOf(const std::string& pagePath, const std::optional<FoundFile>& found,
+                                          std::shared_ptr<PinnedFolder>& last);
 
 // The path that reaches the file at path for a write: in the pinned folder
 // when path names a file of it, path itself otherwise (pinned null too).
