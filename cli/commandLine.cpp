@@ -19,11 +19,13 @@
 namespace sorvane::cli {
 namespace {
 
-constexpr std::array Commands{
-    Command{"convert", ConvertHelp, RunConvert},    Command{"restore", RestoreHelp, RunRestore},
-    Command{"generate", GenerateHelp, RunGenerate}, Command{"info", InfoHelp, RunInfo},
-    Command{"serve", ServeHelp, RunServe},
-};
+constexpr std::array<Command, 5> Commands{{
+    {"convert", ConvertHelp, RunConvert},
+    {"restore", RestoreHelp, RunRestore},
+    {"generate", GenerateHelp, RunGenerate},
+    {"info", InfoHelp, RunInfo},
+    {"serve", ServeHelp, RunServe},
+}};
 
 const Command* FindCommand(std::string_view name)
 {
