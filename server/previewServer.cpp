@@ -23,6 +23,8 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/socket.h>
+
 namespace sorvane::server {
 namespace {
 
@@ -244,6 +246,13 @@ PreviewServer::PreviewServer(const std::string& folder, RequestLog log)
     // An idle connection of a browser holds a thread of the server until it
     // times out; Stop waits for those threads.
     parts.http.set_keep_alive_timeout(1);
+    // The library's own options add SO_REUSEPORT, with which a second server
+    // would share a port in use instead of being refused it. SO_REUSEADDR
+    // alone lets a server started again at once have its port back.
+    parts.http.set_socket_options([](int socket) {
+        const int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
 }
 
 PreviewServer::~PreviewServer()
