@@ -41,7 +41,7 @@ struct ServeCommandLine {
                                      "listen on port N, 0 for any free port; without it, the first free one of "
                                      "8000 to 8019, else any free port")
                          ->type_name("N")
-                         ->check(CLI::Range(0, 65535));
+                         ->check(CLI::Range(0, 65535).description(""));
         openOption = table.Options().add_flag("--open{" + std::string(FolderPage) + "}", page,
                                               "open the address in the default web browser (the program that the "
                                               "environment variable BROWSER names, else xdg-open); with =PAGE, the "
