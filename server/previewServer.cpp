@@ -277,6 +277,10 @@ void PreviewServer::Start(int port)
     // Stop before the server runs would find nothing to stop.
     while (!parts.http.is_running() && !parts.listeningEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (parts.listeningEnded) {
+        parts.listening.join();
+        throw PortUnavailable("cannot listen on " + std::string(Host) + ':' + std::to_string(parts.port));
+    }
 }
 
 int PreviewServer::Port() const

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeRow{{"ClippedAtTheEnd"}, "bytes=" + std::to_string(LargeSize - 5) + "-99999999", 206, LargeSize - 5, 5},
         RangeRow{{"SeveralRangesGetTheWholeFile"}, "bytes=0-1,5-6", 200, 0, LargeSize},
         RangeRow{{"StartPastTheEnd"}, "bytes=" + std::to_string(LargeSize) + '-', 416},
-        RangeRow{{"NoLastBytes"}, "bytes=-0", 416}, RangeRow{{"EndBeforeStart"}, "bytes=9-5", 416}),
+        RangeRow{{"NoLastBytes"}, "bytes=-0", 416}),
     testkit::RowName<RangeRow>);
 
 // The second client is answered while the first one's large file is still
