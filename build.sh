@@ -9,7 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_DIR=${BUILD_DIR:-build}
-RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 zlib1g-dev liblzma-dev libcli11-dev)
+# sorvane-cli serve: cpp-httplib, found through its pkg-config file.
+RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 zlib1g-dev liblzma-dev libcli11-dev
+              libcpp-httplib-dev pkgconf)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool xclip imagemagick x11-apps libx11-dev
                g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix googletest wine64 locales libz-mingw-w64-dev
                clang libclang-rt-14-dev chromium python3

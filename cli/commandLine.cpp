@@ -6,6 +6,7 @@
 #include "nativePath.h"
 #include "progressLine.h"
 #include "restoreCommand.h"
+#include "serveCommand.h"
 #include "standardOutput.h"
 #include "systemConsole.h"
 #include "unitACConvertor.h"
@@ -18,12 +19,13 @@
 namespace sorvane::cli {
 namespace {
 
-constexpr std::array Commands{
-    Command{"convert", ConvertHelp, RunConvert},
-    Command{"restore", RestoreHelp, RunRestore},
-    Command{"generate", GenerateHelp, RunGenerate},
-    Command{"info", InfoHelp, RunInfo},
-};
+constexpr std::array<Command, 5> Commands{{
+    {"convert", ConvertHelp, RunConvert},
+    {"restore", RestoreHelp, RunRestore},
+    {"generate", GenerateHelp, RunGenerate},
+    {"info", InfoHelp, RunInfo},
+    {"serve", ServeHelp, RunServe},
+}};
 
 const Command* FindCommand(std::string_view name)
 {
@@ -36,8 +38,9 @@ void PrintHelp(std::ostream& out)
     out << "Usage: " << ProgramName << " COMMAND [OPTION]... [ARGUMENT]...\n"
         << "       " << ProgramName << " COMMAND --help\n"
         << "       " << ProgramName << " --help | --version\n\n"
-        << "Converts web pages so that their Flash movies are written by script, and\n"
-        << "generates the script and paste snippet of one Flash movie.\n\n"
+        << "Converts web pages so that their Flash movies are written by script,\n"
+        << "generates the script and paste snippet of one Flash movie, and serves a\n"
+        << "converted site to a browser on this computer.\n\n"
         << "Commands:\n";
     for (const Command& command : Commands)
         out << "  " << ProgramName << ' ' << command.help() << '\n';
@@ -52,7 +55,8 @@ void PrintHelp(std::ostream& out)
         << "  " << ProgramName << " convert --dry-run --recursive --exclude 'old/**' site\n"
         << "  " << ProgramName << " convert --diff -r site > changes.diff\n"
         << "  " << ProgramName << " restore --recursive site\n"
-        << "  " << ProgramName << " generate --width 550 --height 400 site/intro.swf > snippet.html\n\n"
+        << "  " << ProgramName << " generate --width 550 --height 400 site/intro.swf > snippet.html\n"
+        << "  " << ProgramName << " serve --open site\n\n"
         << "Exit status: 0 when everything was done, 1 when some page or the movie's script\n"
         << "failed or a page to restore has no backup, 2 on a usage error.\n"
         << "The manual page " << ProgramName << "(1) tells more.\n";

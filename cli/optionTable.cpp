@@ -131,6 +131,12 @@ void OptionTable::Operands(std::string name, std::vector<std::string>& operands,
         option->expected(1)->allow_extra_args(false);
 }
 
+void OptionTable::OptionalOperand(std::string name, std::vector<std::string>& operands)
+{
+    Operands(std::move(name), operands, false);
+    operandOptional_ = true;
+}
+
 std::vector<std::string> OptionTable::CliArguments(Arguments arguments) const
 {
     // CLI11 takes "--width=" as "--width" and the next argument as its value;
@@ -181,7 +187,7 @@ void OptionTable::Check() const
                              ? "unknown option " + Quoted(extra)
                              : "only one " + noun + " can be given");
     }
-    if (operands_ && operands_->empty() && !(operandList_ && operandList_->count() > 0))
+    if (operands_ && operands_->empty() && !operandOptional_ && !(operandList_ && operandList_->count() > 0))
         throw UsageError("no " + noun + " given");
 }
 
@@ -216,7 +222,8 @@ std::string OptionTable::Synopsis() const
         }
         synopsis += option->get_expected_max() > 1 ? "]..." : "]";
     }
-    return synopsis + ' ' + operandName_ + (manyOperands_ ? "..." : "");
+    const std::string operand = operandName_ + (manyOperands_ ? "..." : "");
+    return synopsis + ' ' + (operandOptional_ ? '[' + operand + ']' : operand);
 }
 
 std::string OptionTable::Help() const

@@ -34,6 +34,8 @@ public:
     // unless the option list (such as --files-from) is given: it names
     // operands of its own.
     void Operands(std::string name, std::vector<std::string>& operands, bool many, const CLI::Option* list = nullptr);
+    // One operand that may be left out ("[DIR]" in the synopsis).
+    void OptionalOperand(std::string name, std::vector<std::string>& operands);
 
     // Reads the arguments into the table's variables. Returns false when
     // help was asked for, after printing it on out. A command line that
@@ -55,6 +57,7 @@ private:
     std::string operandName_;
     std::vector<std::string>* operands_ = nullptr;
     bool manyOperands_ = false;
+    bool operandOptional_ = false;
     const CLI::Option* operandList_ = nullptr;
 };
 

@@ -11,8 +11,12 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <pthread.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <system_error>
 #endif
 
 #ifdef __GLIBC__
@@ -97,6 +101,57 @@ void AllowManyOpenFiles()
         limit.rlim_cur = limit.rlim_max;
         (void)::setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+namespace {
+
+sigset_t InterruptSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+}  // namespace
+
+void HoldInterrupts()
+{
+    const sigset_t signals = InterruptSignals();
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void WaitForInterrupt()
+{
+    const sigset_t signals = InterruptSignals();
+    int taken = 0;
+    ::sigwait(&signals, &taken);
+}
+
+// The browser gets the signals as a program started from the shell has
+// them: none held back (HoldInterrupts), SIGPIPE not ignored
+// (IgnoreLostReaderSignal).
+std::string OpenInBrowser(const std::string& address)
+{
+    const char* chosen = std::getenv("BROWSER");
+    std::string program = chosen != nullptr && *chosen != '\0' ? chosen : "xdg-open";
+    std::string argument = address;
+    char* const arguments[] = {program.data(), argument.data(), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    pid_t browser = 0;
+    const int error = ::posix_spawnp(&browser, program.c_str(), nullptr, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
+    return error == 0 ? "" : program + ": " + std::system_category().message(error);
 }
 
 #endif

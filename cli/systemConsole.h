@@ -59,4 +59,20 @@ void IgnoreLostReaderSignal();
 // returns where the system has no such signal.
 void RaiseLostReaderSignal();
 
+// The Windows build has no serve, the one command that runs until it is
+// interrupted and starts a browser.
+#ifndef _WIN32
+// Keeps Ctrl+C (SIGINT) and SIGTERM from the calling thread and from every
+// thread it starts afterwards, for WaitForInterrupt to take.
+void HoldInterrupts();
+// Waits for Ctrl+C or SIGTERM, held back by HoldInterrupts.
+void WaitForInterrupt();
+// Opens address in the user's web browser: the program named by the
+// environment variable BROWSER when it is set, else xdg-open, which finds
+// the desktop's default browser. It is started in a process group of its
+// own, so that a Ctrl+C that ends this program does not end a browser it
+// started. Returns why it could not be started, "" when it was.
+std::string OpenInBrowser(const std::string& address);
+#endif
+
 }  // namespace sorvane::cli

@@ -13,6 +13,7 @@ _sorvane_cli_options()
         restore) echo "--force --clean $page_options -h --help" ;;
         generate) echo '--width --height --name --quality --player --player-dir --force --json -h --help' ;;
         info) echo '--json -h --help' ;;
+        serve) echo '--port --open -h --help' ;;
     esac
 }
 
@@ -42,7 +43,7 @@ _sorvane_cli()
     fi
 
     if [ "$COMP_CWORD" -eq 1 ]; then
-        mapfile -t COMPREPLY < <(compgen -W 'convert restore generate info -h --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'convert restore generate info serve -h --help --version' -- "$cur")
         return
     fi
 
@@ -55,7 +56,7 @@ _sorvane_cli()
             return
             ;;
         --quality) mapfile -t COMPREPLY < <(compgen -W 'best high low' -- "$cur"); return ;;
-        --exclude | --width | --height | --name) return ;;
+        --exclude | --width | --height | --name | --port) return ;;
     esac
 
     local options_ended=false
@@ -69,6 +70,7 @@ _sorvane_cli()
     case $command in
         convert | restore) _sorvane_cli_paths '*.[hH][tT][mM]' '*.[hH][tT][mM][lL]' ;;
         generate | info) _sorvane_cli_paths '*.[sS][wW][fF]' ;;
+        serve) _sorvane_cli_paths dirs ;;
     esac
 }
 complete -F _sorvane_cli sorvane-cli

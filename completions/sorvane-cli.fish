@@ -1,7 +1,7 @@
 # fish completion for sorvane-cli: its commands, each command's options, the
 # values of --quality and --player, and the files each argument takes.
 
-set -l commands convert restore generate info
+set -l commands convert restore generate info serve
 complete -c sorvane-cli -f
 complete -c sorvane-cli -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'Show the help'
 complete -c sorvane-cli -n "not __fish_seen_subcommand_from $commands" -l version -d 'Show the version'
@@ -9,6 +9,7 @@ complete -c sorvane-cli -n "not __fish_seen_subcommand_from $commands" -a conver
 complete -c sorvane-cli -n "not __fish_seen_subcommand_from $commands" -a restore -d "Put back the pages' backups"
 complete -c sorvane-cli -n "not __fish_seen_subcommand_from $commands" -a generate -d 'Write the script file of a Flash movie'
 complete -c sorvane-cli -n "not __fish_seen_subcommand_from $commands" -a info -d 'Print the header of a Flash movie'
+complete -c sorvane-cli -n "not __fish_seen_subcommand_from $commands" -a serve -d 'Serve a folder to a browser on this computer'
 
 # Folders, and the files whose names end in one of the given suffixes, in any
 # letter case (fish's own __fish_complete_suffix offers every other file too).
@@ -70,3 +71,8 @@ complete -c sorvane-cli -n $on -l json -d 'Print one JSON object instead of the 
 
 complete -c sorvane-cli -n '__fish_seen_subcommand_from info' -a $movies
 complete -c sorvane-cli -n '__fish_seen_subcommand_from info' -l json -d 'Print the header as one JSON object'
+
+set -l on '__fish_seen_subcommand_from serve'
+complete -c sorvane-cli -n $on -a '(__fish_complete_directories)'
+complete -c sorvane-cli -n $on -l port -x -d 'Listen on port N, 0 for any free port'
+complete -c sorvane-cli -n $on -l open -d 'Open the address (--open=PAGE: that page) in the default browser'

@@ -46,7 +46,7 @@ zsh -n "$dir/_sorvane-cli" || fail "_sorvane-cli does not parse in zsh"
 fish --no-config -n "$dir/sorvane-cli.fish" || fail "sorvane-cli.fish does not parse in fish"
 bash -n "$dir/sorvane-cli.bash" || fail "sorvane-cli.bash does not parse in bash"
 
-for command in convert restore generate info; do
+for command in convert restore generate info serve; do
     expected=$(help_options "$command" | sort -u)
     [ "$(wc -l <<<"$expected")" -ge 2 ] || fail "no options found in the help of $command"
     for shell in bash zsh fish; do
@@ -72,7 +72,7 @@ check_bash() {
           _ "$dir/sorvane-cli.bash" "$line")
     [ "$got" = "$expected" ] || fail "bash completes '$line' to '$got', not '$expected'"
 }
-check_bash 'sorvane-cli ' '--help --version -h convert generate info restore'
+check_bash 'sorvane-cli ' '--help --version -h convert generate info restore serve'
 check_bash 'sorvane-cli re' 'restore'
 check_bash 'sorvane-cli convert --scr' '--script-dir'
 check_bash 'sorvane-cli convert ' 'index.htm news.HTML site'
@@ -81,6 +81,7 @@ check_bash 'sorvane-cli convert --files-from n' 'news.HTML notes.txt'
 check_bash 'sorvane-cli generate --quality h' 'high'
 check_bash 'sorvane-cli info ' 'intro.swf site'
 check_bash 'sorvane-cli generate --width=' ''
+check_bash 'sorvane-cli serve ' 'site'
 
 # fish's page and movie arguments: folders and files of those kinds only.
 check_fish() {

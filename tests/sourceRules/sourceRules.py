@@ -33,9 +33,9 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 # The programs' own sources, which the byte path rule covers; tests and
 # benchmarks make ASCII names of their own on Linux.
-PROGRAM_FOLDERS = ("converter", "generator", "cli", "wizard", "shell", "qtBytes", "folderBrowse")
+PROGRAM_FOLDERS = ("converter", "generator", "server", "cli", "wizard", "shell", "qtBytes", "folderBrowse")
 # The Qt-free libraries, which keep no state of their own.
-CORE_FOLDERS = ("converter", "generator")
+CORE_FOLDERS = ("converter", "generator", "server")
 # The one place where bytes and std::filesystem meet.
 NATIVE_PATH_SOURCE = "converter/nativePath.cpp"
 # GCC-only options in the compile commands that clang would warn about; and

@@ -145,6 +145,12 @@ void StartedProgram::Kill()
         ::kill(process_, SIGKILL);
 }
 
+void StartedProgram::Interrupt()
+{
+    if (!ended_)
+        ::kill(process_, SIGINT);
+}
+
 bool StartedProgram::IsRunning()
 {
     if (ended_)

@@ -30,6 +30,10 @@ public:
     // Ends the program at once, as kill -9 or the task manager does; Wait
     // still collects it.
     void Kill();
+#ifndef _WIN32
+    // Sends the program SIGINT, as Ctrl+C in its terminal does.
+    void Interrupt();
+#endif
 
 private:
 #ifdef _WIN32
