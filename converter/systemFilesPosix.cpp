@@ -690,18 +690,7 @@ FolderEntry::Kind KindOf(mode_t mode)
 SystemError ReadableFolder::Open(const std::string& path)
 {
     const int fd = Retrying([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
-    if (fd < 0)
-        return LastError();
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const SystemError error = LastError();
-        ::close(fd);
-        return error;
-    }
-    handle_ = fd;
-    path_ = path;
-    identity_ = StampFrom(info).identity;
-    return NoError;
+    return fd < 0 ? LastError() : Adopt(fd, path);
 }
 
 SystemError ReadableFolder::OpenIn(const ReadableFolder& parent, const std::string& name, const std::string& path)
@@ -709,8 +698,11 @@ SystemError ReadableFolder::OpenIn(const ReadableFolder& parent, const std::stri
     const int at = Fd(parent.handle_);
     const int fd = Retrying(
         [&] { return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY); });
-    if (fd < 0)
-        return WhyNoFolder(at, name.c_str());
+    return fd < 0 ? WhyNoFolder(at, name.c_str()) : Adopt(fd, path);
+}
+
+SystemError ReadableFolder::Adopt(int fd, const std::string& path)
+{
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const SystemError error = LastError();

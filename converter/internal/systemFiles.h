@@ -262,6 +262,10 @@ public:
     const FileIdentity& Identity() const { return identity_; }
 
 private:
+    // POSIX: takes the folder opened as fd, or closes it when it cannot be
+    // looked at.
+    SystemError Adopt(int fd, const std::string& path);
+
     std::intptr_t handle_ = -1;
     std::string path_;
     FileIdentity identity_;
