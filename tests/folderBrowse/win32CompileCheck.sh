@@ -4,7 +4,7 @@
 # browser backend (which needs Qt for Windows to be built, not here), and
 # every file of the converter, the generator and the command-line tool (whose
 # Windows build the tests also run under Wine), but for the POSIX-only
-# *Posix.cpp. Also checks our shell
+# *Posix.cpp and serveCommand.cpp. Also checks our shell
 # constants against the shell's own headers.
 #   win32CompileCheck.sh <project source folder> <constants check source>
 # Exit 77 (skipped) when the cross compiler is not installed.
@@ -35,7 +35,10 @@ version=$("$CXX" -dumpversion)
 sources=("$project/folderBrowse/win32BrowseDialog.cpp" "$constants_check"
          "$project"/converter/*.cpp "$project"/generator/*.cpp "$project"/cli/*.cpp)
 for source in "${sources[@]}"; do
-    [[ $source == *Posix.cpp ]] && continue  # built only on POSIX systems
+    # Built only on POSIX systems: the file system layer's own, and serve,
+    # whose HTTP library Debian has for Linux alone (serveUnavailable.cpp
+    # stands in for it on Windows).
+    [[ $source == *Posix.cpp || $source == */cli/serveCommand.cpp ]] && continue
     echo "$CXX -fsyntax-only ${source#"$project"/}"
     # As in the Windows build, which has zlib (libz-mingw-w64-dev) but no liblzma.
     "$CXX" -std=c++20 -fsyntax-only "${warnings[@]}" -DSORVANE_VERSION='"0"' -DSORVANE_WITHOUT_LZMA \
