@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 namespace sorvane {
 
@@ -24,11 +22,5 @@ struct FoundFile {
     FileIdentity folder;
     bool operator==(const FoundFile&) const = default;
 };
-
-// The identity of what the path names itself: a symbolic link at its end is
-// not followed (a link is a file of its own). Nothing when there is no such
-// file; raises FileError(Open, path) with the system's reason when it cannot
-// be looked at.
-std::optional<FileIdentity> FileIdentityOf(const std::string& path);
 
 }  // namespace sorvane
